@@ -1954,6 +1954,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "params_dialogseams", "getfolder", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_params_dialogseams.menu_namecommand == g_params_dialogseams_defaults.menu_namecommand) {
+        n++;
+        report(context, "params_dialogseams", "menu_namecommand", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_parameter_map_seams.map_fromdictionary == g_parameter_map_seams_defaults.map_fromdictionary) {
         n++;
         report(context, "parameter_map_seams", "map_fromdictionary", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -2248,7 +2252,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_drawer_paneseams.parameter_map_showmappings != g_drawer_paneseams_defaults.parameter_map_showmappings) {
         n++;
-        report(context, "drawer_paneseams", "parameter_map_showmappings", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "drawer_paneseams", "parameter_map_showmappings", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_drawer_paneseams.sidebarsearch_create_and_make_view != g_drawer_paneseams_defaults.sidebarsearch_create_and_make_view) {
         n++;

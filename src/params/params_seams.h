@@ -25,6 +25,9 @@ typedef struct params_dialogseams {
     short (*saveasdialog_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
     /* The folder dialog: 0 with the folder chosen (*path), 1 when cancelled. Empty: every dialog is cancelled. */
     short (*getfolder)(short *path);
+    /* The text of every menu item of the command becomes its own label, a space and the name; with a null or empty
+       name, its own label again. Empty: nothing (the items keep their texts). */
+    void (*menu_namecommand)(symbol *command, const char *name);
 } params_dialogseams;
 extern const params_dialogseams g_params_dialogseams_defaults;
 extern params_dialogseams g_params_dialogseams;

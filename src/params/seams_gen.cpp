@@ -42,6 +42,10 @@ short params_dialogseams_default_getfolder(short *path)
     return 1;
 }
 
+void params_dialogseams_default_menu_namecommand(symbol *command, const char *name)
+{
+}
+
 void parameter_map_viewseams_default_mappingenabled(object *view, long on, symbol *kind, struct _jrgba *colour)
 {
 }
@@ -65,6 +69,7 @@ params_dialogseams g_params_dialogseams = {
     params_dialogseams_default_saveas_setselectedtype,
     params_dialogseams_default_saveasdialog_extended,
     params_dialogseams_default_getfolder,
+    params_dialogseams_default_menu_namecommand,
 };
 const params_dialogseams g_params_dialogseams_defaults = {
     params_dialogseams_default_dialog_setkey,
@@ -74,6 +79,7 @@ const params_dialogseams g_params_dialogseams_defaults = {
     params_dialogseams_default_saveas_setselectedtype,
     params_dialogseams_default_saveasdialog_extended,
     params_dialogseams_default_getfolder,
+    params_dialogseams_default_menu_namecommand,
 };
 
 parameter_map_viewseams g_parameter_map_viewseams = {

@@ -333,6 +333,13 @@ void parameter_map_deletemap_forsource(object *patcher, symbol *kind, symbol *na
         record_change(top_of(patcher), &m, false);
 }
 
+object *parameter_map_showmappings(object *patcher)
+{
+    assert(systhread_ismainthread());
+    object *top = top_of(patcher);
+    return top && parameter_map_frompatcher(top, 1) ? parameter_map_window_new(top) : nullptr;
+}
+
 long parameter_map_boxismapped(object *patcher, object *box, symbol *kind)
 {
     t_parameter_map_table *t = parameter_map_frompatcher(patcher, 0);

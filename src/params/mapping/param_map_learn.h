@@ -36,6 +36,9 @@ long parameter_map_learn_event(t_parameter_map_table *t, struct symbol *kind, st
 long parameter_map_ismapping(object *patcher, struct symbol **kind, struct _jrgb *colour);
 void parameter_map_mappingenabled(object *patcher, struct symbol *kind, long on);
 void parameter_map_setlearning_forparameter(object *patcher, struct symbol *name);
+/* A new mappings window of the patcher's top-level patcher, filled, with no view yet: its "makepatcherview" 1
+   gives a sidebar's pane view, which then holds it. Null without a mapping table or a window. Main thread. */
+object *parameter_map_showmappings(object *patcher);
 /* Deletes the mapping of the kind for the parameter, as an undoable step. */
 void parameter_map_deletemap_forsource(object *patcher, struct symbol *kind, struct symbol *name);
 /* Whether the box's parameter has a mapping of the kind. */

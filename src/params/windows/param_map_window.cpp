@@ -6,11 +6,14 @@
 ** Invariants: a row is the box's own copy of a mapping record, replaced whole at each refill from the table
 ** (the table's "updatewindow" notice), so no row points into the table and a mapping the table frees takes
 ** nothing a repaint or an edit could still read; the kept list holds every kind, the rows only the filter's;
-** the window forgets its patcher, window patcher, box, tab and line as each announces its free. Main thread.
+** the window forgets its patcher, window patcher, box, tab and line as each announces its free. A sidebar's pane
+** view holds its window under "##mappingswindow##" and frees it with itself; a window going first (its patcher
+** closed) takes itself out of that view's data before it goes, so that it is never freed twice. Main thread.
 */
 #include "params/windows/param_windows.h"
 #include "params/windows/param_window_parts.h"
 
+#include "app/appobject/appobject.h"
 #include "data/translate/translate.h"
 #include "files/files.h"
 #include "kernel/text/strutils.h"
@@ -24,6 +27,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/extratable.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
@@ -34,6 +38,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "objects/inspector/tabbox.h"
+#include "params/hub/param_hub.h"
 #include "params/mapping/param_map_learn.h"
 #include "params/mapping/param_map_patcher.h"
 #include "params/mapping/param_map_sources.h"
@@ -76,10 +81,12 @@ typedef struct _parameter_map_window {
     object *patcher; /* the top-level patcher whose mappings are shown */
     t_jpatcher *wpatcher;
     object *view; /* the window patcher's first view, read again whenever asked */
+    object *pane; /* the view "makepatcherview" made (a sidebar's or a window's), attached; null when none */
     t_parameter_map_windata *windata;
     object *tab;
     object *line;
     object *table; /* the mapping table's object, attached to */
+    object *hub;   /* the patcher's parameter hub, attached to for its value notices; null while it has none */
     symbol *filter;
     t_rowlist *kept; /* every record the table last gave, owned */
 } t_parameter_map_window;
@@ -119,6 +126,7 @@ const column_def k_columns[] = {
     {"relative", "Relative Mode", 70, true, true, true, 5},
     {"trigger", "Trigger Mode", 70, true, true, true, 5},
     {"pickup", "Pickup Mode", 70, true, true, true, 5},
+    {"value", "Value", 50, true, true, true, 2},
 };
 
 const column_def *column_named(symbol *name)
@@ -211,6 +219,13 @@ long source_flags(symbol *kind, symbol *srcname)
 
 /* ---- the table box: cells ---- */
 
+/* The mapped parameter's current value as its hub reads it; 0 when it cannot be read. */
+double current_value(const t_parameter_mapinfo *m)
+{
+    t_parameter_map_target t;
+    return m->owner && m->dstname && parameter_map_hub_get(m->owner, m->dstname, &t) == 0 && t.ok ? t.value : 0;
+}
+
 std::string cell_text_param_map_window(t_parameter_mapinfo *m, symbol *col)
 {
     char buf[256];
@@ -232,6 +247,9 @@ std::string cell_text_param_map_window(t_parameter_mapinfo *m, symbol *col)
         out = buf;
     } else if (col == PMW_SYM("steps")) {
         std::snprintf(buf, sizeof buf, "%lld", (long long)m->steps);
+        out = buf;
+    } else if (col == PMW_SYM("value")) {
+        std::snprintf(buf, sizeof buf, "%0.3f", current_value(m));
         out = buf;
     } else {
         const char *const *labels = nullptr;
@@ -278,6 +296,8 @@ void windata_getcellvalue_param_map_window(t_parameter_map_windata *x, symbol *c
         atom_setlong(argv, (t_atom_long)m->steps);
     else if (col == PMW_SYM("relative") || col == PMW_SYM("trigger") || col == PMW_SYM("pickup"))
         atom_setlong(argv, mode_of(m, col));
+    else if (col == PMW_SYM("value"))
+        atom_setfloat(argv, current_value(m));
     else if (col == PMW_SYM("parameter"))
         atom_setsym(argv, m->dstname ? m->dstname : PMW_SYM("INVALID"));
     else if (col == PMW_SYM("source")) {
@@ -314,7 +334,7 @@ void windata_getcellmenu_param_map_window(t_parameter_map_windata *x, symbol *co
 
 long editable(const t_parameter_mapinfo *m, symbol *col)
 {
-    if (col == PMW_SYM("type"))
+    if (col == PMW_SYM("type") || col == PMW_SYM("value"))
         return 0;
     if (col == PMW_SYM("exponent") || col == PMW_SYM("steps"))
         return (m->flags & PARAMETER_MAP_FLAG_BUTTON) ? 0 : 1;
@@ -334,7 +354,9 @@ void windata_getcelltextcolor_param_map_window(t_parameter_map_windata *x, symbo
     t_parameter_mapinfo *m = row_record_param_map_window(x, rowid);
     if (!m || !c || !col)
         return;
-    symbol *name = editable(m, col) ? PMW_SYM("plixwindow_posttext") : PMW_SYM("inspector_disabled_text");
+    // The value reads as text, though no edit reaches it.
+    symbol *name = editable(m, col) || col == PMW_SYM("value") ? PMW_SYM("plixwindow_posttext")
+                                                                : PMW_SYM("inspector_disabled_text");
     t_jrgba on = *c, off = *c;
     if (jcolor_getcolor(name, &on, &off) == PLIX_ERR_NONE)
         *c = on;
@@ -350,8 +372,9 @@ void windata_rowcomponent_param_map_window(t_parameter_map_windata *, symbol *co
     const column_def *def = column_named(col);
     if (kind)
         *kind = def ? def->kind : 2;
+    // A menu cell reads and sets the mode's index (its first option bit), showing the label of that index.
     if (options)
-        *options = 0;
+        *options = def && def->kind == 5 ? 1 : 0;
 }
 
 /* ---- the table box: edits ---- */
@@ -667,11 +690,25 @@ void windata_free_param_map_window(t_parameter_map_windata *x)
 
 /* ---- the window ---- */
 
+/* Listens to the patcher's hub, the one it has now, whose value notices repaint the value column. */
+void window_follow_hub(t_parameter_map_window *x)
+{
+    object *hub = x->patcher ? parameter_get_hub_for_patcher(x->patcher, 0) : nullptr;
+    if (hub == x->hub)
+        return;
+    if (x->hub)
+        object_detach_byptr(x, x->hub);
+    x->hub = hub;
+    if (hub && object_attach_byptr_register(x, hub, csym_nobox) == nullptr)
+        object_attach_byptr(x, hub);
+}
+
 /* Reads every mapping of the table into the kept list, in the table's order (kind, then parameter). */
 void window_refill(t_parameter_map_window *x)
 {
     if (!x->kept)
         return;
+    window_follow_hub(x);
     x->kept->clear();
     t_parameter_map_table *t = x->patcher ? parameter_map_frompatcher(x->patcher, 0) : nullptr;
     t_dictionary *d = t ? dictionary_new() : nullptr;
@@ -744,11 +781,47 @@ void window_layout(t_parameter_map_window *x, double width, double)
     }
 }
 
+/* Fits the table, the line and the tab to the view's size (the pane's, else the window patcher's first view). */
+void window_resized(t_parameter_map_window *x)
+{
+    object *v = x->pane ? x->pane : (x->wpatcher ? jpatcher_get_firstview(x->wpatcher) : nullptr);
+    double r[4] = {0, 0, 0, 0};
+    if (!v || object_attr_getdouble_array(v, csym_rect, 4, r) < 4 || r[2] <= 0 || r[3] <= 30)
+        return;
+    if (x->windata) {
+        const t_rect table = {0, 30, r[2], r[3] - 30};
+        jbox_set_patching_rect(&x->windata->j_box, &table);
+    }
+    window_layout(x, r[2], r[3]);
+}
+
 void window_forget(t_parameter_map_window *x, object **field)
 {
     if (*field)
         object_detach_byptr(x, *field);
     *field = nullptr;
+}
+
+/* The key under which a sidebar's pane view holds its window (and frees it with itself). */
+symbol *pane_key()
+{
+    return PMW_SYM("##mappingswindow##");
+}
+
+/* Lets go of the pane view, which lives on: the window is no longer its owner nor held in its data. */
+void window_release_pane(t_parameter_map_window *x)
+{
+    object *v = x->pane;
+    if (!v)
+        return;
+    x->pane = nullptr;
+    object_detach_byptr(x, v);
+    object *held = nullptr;
+    if (object_obex_lookup(v, pane_key(), &held) == PLIX_ERR_NONE && held == &x->ob)
+        object_obex_chuck(v, pane_key());
+    if (object_attr_getobj(v, csym_owner) == &x->ob)
+        object_attr_setobj(v, csym_owner, nullptr);
+    assert(object_obex_lookup(v, pane_key(), &held) != PLIX_ERR_NONE || held != &x->ob);
 }
 
 void *window_notify_param_map_window(t_parameter_map_window *x, symbol *, symbol *msg, void *sender, void *data)
@@ -759,6 +832,8 @@ void *window_notify_param_map_window(t_parameter_map_window *x, symbol *, symbol
         if (sender == (void *)x->wpatcher) {
             if (x->windata)
                 x->windata->owner = nullptr; // freed with its patcher, after this notice
+            // The pane view goes with the patcher, after this window: it must not free the window again.
+            window_release_pane(x);
             // The view, freed after this, must not ask its freed owner.
             if (object *view = jpatcher_get_firstview(x->wpatcher))
                 if (object_attr_getobj(view, csym_owner) == &x->ob)
@@ -773,6 +848,11 @@ void *window_notify_param_map_window(t_parameter_map_window *x, symbol *, symbol
         } else if (sender == (void *)x->windata) {
             object_detach_byptr(x, x->windata);
             x->windata = nullptr;
+        } else if (sender == (void *)x->hub) {
+            window_forget(x, &x->hub);
+        } else if (sender == (void *)x->pane) {
+            // A sidebar's view frees this window with itself, right after this notice.
+            window_forget(x, &x->pane);
         } else if (sender == (void *)x->tab) {
             window_forget(x, &x->tab);
         } else if (sender == (void *)x->line) {
@@ -791,6 +871,7 @@ void *window_notify_param_map_window(t_parameter_map_window *x, symbol *, symbol
                     s_shown->erase(it);
             }
             window_forget(x, &x->patcher);
+            window_forget(x, &x->hub);
             if (x->kept)
                 x->kept->clear();
             if (x->windata)
@@ -808,9 +889,19 @@ void *window_notify_param_map_window(t_parameter_map_window *x, symbol *, symbol
         }
         return nullptr;
     }
+    if (sender == (void *)x->hub) {
+        if (msg == PMW_SYM("param_valuechanged") && x->windata && x->windata->dv)
+            jdataview_redrawcolumn(x->windata->dv, PMW_SYM("value"));
+        return nullptr;
+    }
     if (sender == (void *)x->windata) {
         if (msg == PMW_SYM("selectedrow") && data && x->patcher)
             parameter_map_setlearning_forparameter(x->patcher, (symbol *)data);
+        return nullptr;
+    }
+    if (sender == (void *)x->pane && msg == csym_attr_modified && data &&
+        object_method((object *)data, csym_getname) == (void *)csym_rect) {
+        window_resized(x);
         return nullptr;
     }
     if (sender == (void *)x->tab && msg == csym_attr_modified && data &&
@@ -884,19 +975,29 @@ t_plixerr cmd_redo(t_parameter_map_window *x, symbol *, long, atom *, atom *rv)
     return command_done(rv);
 }
 
-long en_undo_param_map_window(t_parameter_map_window *x, symbol *)
+/* Names the command's items after the step it would take: its own text and the step's name when the step is a
+** mapping edit, its own text alone otherwise. */
+void name_command(symbol *command, bool mapping, const char *name)
 {
-    t_jpatchercontroller *c = controller_of(x->patcher);
-    return c && jpatchercontroller_canundo(c) &&
-                   jpatchercontroller_topundocategory(c) == PMW_SYM("parameter_map")
-               ? 1
-               : 0;
+    g_params_dialogseams.menu_namecommand(command, mapping && name && name[0] ? name : nullptr);
 }
 
-long en_redo(t_parameter_map_window *x, symbol *)
+long en_undo_param_map_window(t_parameter_map_window *x, symbol *s)
 {
     t_jpatchercontroller *c = controller_of(x->patcher);
-    return c && jpatchercontroller_canredo(c) ? 1 : 0;
+    const bool mapping = c && jpatchercontroller_canundo(c) &&
+                         jpatchercontroller_topundocategory(c) == PMW_SYM("parameter_map");
+    name_command(s, mapping, mapping ? jpatchercontroller_topundoname(c) : nullptr);
+    return mapping ? 1 : 0;
+}
+
+long en_redo(t_parameter_map_window *x, symbol *s)
+{
+    t_jpatchercontroller *c = controller_of(x->patcher);
+    const bool can = c && jpatchercontroller_canredo(c);
+    const bool mapping = can && jpatchercontroller_topredocategory(c) == PMW_SYM("parameter_map");
+    name_command(s, mapping, mapping ? jpatchercontroller_topredoname(c) : nullptr);
+    return can ? 1 : 0;
 }
 
 /* Saves the patcher's mappings to a file the user chooses ("Untitled.plixmap" offered). */
@@ -957,6 +1058,16 @@ long en_always_param_map_window(t_parameter_map_window *, symbol *)
     return 1;
 }
 
+/* Always enabled; checked while the window's view has the keyboard focus. */
+long en_title_param_map_window(t_parameter_map_window *x, symbol *s)
+{
+    object *v = x->pane ? x->pane : (x->wpatcher ? jpatcher_get_firstview(x->wpatcher) : nullptr);
+    const long focus =
+        v && zgetfn(v, PMW_SYM("hasfocus")) ? (long)(t_ptr_int)object_method(v, PMW_SYM("hasfocus")) : 0;
+    g_appobject_seams.menu_setstate(s, focus ? 1 : 0);
+    return 1;
+}
+
 void *window_updatecommand_param_map_window(t_parameter_map_window *x, symbol *command, t_atom_long *answered)
 {
     method fn = nullptr;
@@ -977,6 +1088,40 @@ object *window_getpatcherview_param_map_window(t_parameter_map_window *x)
 {
     x->view = x->wpatcher ? jpatcher_get_firstview(x->wpatcher) : nullptr;
     return x->view;
+}
+
+void window_maketab(t_parameter_map_window *x);
+
+/* A new view of the window patcher, the former one freed: with flag, one a sidebar shows (no window of its
+** own); without, one with a window of its own (not shown yet) and the toolbar without the title. */
+object *window_makepatcherview_param_map_window(t_parameter_map_window *x, t_ptr_int flag)
+{
+    if (x->pane) {
+        object *old = x->pane;
+        window_release_pane(x);
+        object_free(old);
+    }
+    if (!x->wpatcher)
+        return nullptr;
+    if (!flag)
+        object_attr_setsym(x->wpatcher, PMW_SYM("toolbarid"), PMW_SYM("mappings_notitle"));
+    atom a[2];
+    atom_setobj(a, x->wpatcher);
+    atom_setsym(a + 1, csym_emptyname);
+    auto *view = (object *)object_new_typed(csym_nobox, csym_patcherview, flag ? 2 : 1, a);
+    if (!view)
+        return nullptr;
+    x->pane = view;
+    if (object_attach_byptr_register(x, view, csym_nobox) == nullptr)
+        object_attach_byptr(x, view);
+    object_attr_setobj(view, csym_owner, &x->ob);
+    // The toolbar was built before the view had its owner, whose commands it shows.
+    if (zgetfn(view, PMW_SYM("refreshtoolbars")))
+        object_method(view, PMW_SYM("refreshtoolbars"));
+    if (!x->tab)
+        window_maketab(x);
+    window_resized(x);
+    return view;
 }
 
 void window_clear_param_map_window(t_parameter_map_window *x)
@@ -1002,8 +1147,10 @@ void window_free_param_map_window(t_parameter_map_window *x)
     assert(!s_shown || std::none_of(s_shown->begin(), s_shown->end(), [x](const auto &e) { return e.second == x; }));
     window_forget(x, &x->patcher);
     window_forget(x, &x->table);
+    window_forget(x, &x->hub);
     window_forget(x, &x->tab);
     window_forget(x, &x->line);
+    window_release_pane(x);
     if (x->windata) {
         object_detach_byptr(x, x->windata);
         x->windata->owner = nullptr;
@@ -1110,10 +1257,12 @@ void *window_new(symbol *, long argc, atom *argv)
     x->patcher = patcher;
     x->wpatcher = nullptr;
     x->view = nullptr;
+    x->pane = nullptr;
     x->windata = nullptr;
     x->tab = nullptr;
     x->line = nullptr;
     x->table = nullptr;
+    x->hub = nullptr;
     x->kept = new t_rowlist();
     x->filter = initial_filter(patcher);
     object_register(csym_nobox, symbol_unique(), x);
@@ -1138,6 +1287,8 @@ void window_show(t_parameter_map_window *x)
 {
     if (!x->wpatcher)
         return;
+    // The "mappings" toolbar closes a sidebar; a window of its own has the one without that item.
+    object_attr_setsym(x->wpatcher, PMW_SYM("toolbarid"), PMW_SYM("mappings_notitle"));
     object_method(x->wpatcher, csym_vis);
     x->view = jpatcher_get_firstview(x->wpatcher);
     if (x->view) {
@@ -1198,6 +1349,7 @@ void parameter_map_window_initclass(void)
     class_addmethod(c, PLIX_METHOD(window_notify_param_map_window), "notify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(window_getviewer_param_map_window), "getviewer", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(window_getpatcherview_param_map_window), "getpatcherview", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_makepatcherview_param_map_window), "makepatcherview", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(window_updatecommand_param_map_window), "updatecommand", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(window_addsomerows_param_map_window), "addsomerows", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(window_clear_param_map_window), "clear", A_CANT, 0);
@@ -1208,7 +1360,7 @@ void parameter_map_window_initclass(void)
     class_addcommand(c, PLIX_METHOD(cmd_savemappings), PLIX_METHOD(en_always_param_map_window), nullptr, "savemappings");
     class_addcommand(c, PLIX_METHOD(cmd_loadmappings), PLIX_METHOD(en_always_param_map_window), nullptr, "loadmappings");
     class_addcommand(c, PLIX_METHOD(cmd_closesidebar), PLIX_METHOD(en_always_param_map_window), nullptr, "closesidebar");
-    class_addcommand(c, PLIX_METHOD(cmd_nothing), PLIX_METHOD(en_always_param_map_window), nullptr, "titleenabler");
+    class_addcommand(c, PLIX_METHOD(cmd_nothing), PLIX_METHOD(en_title_param_map_window), nullptr, "titleenabler");
     class_register(csym_nobox, c);
     s_window_class = c;
 }
@@ -1236,6 +1388,18 @@ object *parameter_map_window_open(object *patcher)
     (*s_shown)[key] = x;
     window_show(x);
     return &x->ob;
+}
+
+object *parameter_map_window_new(object *patcher)
+{
+    assert(systhread_ismainthread());
+    t_jpatcher *top = patcher ? jpatcher_get_toppatcher((t_jpatcher *)patcher) : nullptr;
+    if (!top)
+        return nullptr;
+    param_windows_init();
+    atom a;
+    atom_setobj(&a, top);
+    return (object *)object_new_typed(csym_nobox, PMW_SYM("parameter_map_window"), 1, &a);
 }
 
 struct _jpatcher *parameter_map_window_getpatcher(object *window)

@@ -53,6 +53,11 @@ void param_banks_window_getdefrect(double *rect);
 /* Opens the mappings window of the patcher's top-level patcher, or brings it forward: the window object, or
    null when it could not be made. Main thread. */
 object *parameter_map_window_open(object *patcher);
+/* A new mappings window of the top-level patcher, filled, with no view: "makepatcherview" 1 makes the view a
+   sidebar shows (a view without a window of its own, which then holds the window and frees it with itself), 0
+   one with a window of its own, not shown yet. Not the patcher's one window of its own; null when it could not
+   be made. Main thread. */
+object *parameter_map_window_new(object *patcher);
 /* The window's own patcher, its data view, its tab box and the kind it shows; null when gone. */
 struct _jpatcher *parameter_map_window_getpatcher(object *window);
 struct _jdataview *parameter_map_window_getdataview(object *window);

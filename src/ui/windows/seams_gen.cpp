@@ -8,6 +8,7 @@
 #include "browser/server/sidebarsearch.h"
 #include "kernel/system/systime.h"
 #include "objects/inspector/inspectorcontroller.h"
+#include "params/mapping/param_map_learn.h"
 #include "ui/windows/calendar/calendarwindow.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
@@ -115,8 +116,7 @@ object *drawer_paneseams_default_snapshotwindow_drawerview(object *owner)
 
 object *drawer_paneseams_default_parameter_map_showmappings(t_jpatcher *patcher)
 {
-    object_notavailable(nullptr, "Mappings");
-    return nullptr;
+    return parameter_map_showmappings((object *)patcher);
 }
 
 object *drawer_paneseams_default_sidebarsearch_create_and_make_view(void)

@@ -6,6 +6,7 @@
 ** Main thread only.
 */
 #include "ui/patcherview/commands/patcherview_commands.h"
+#include "ui/patcherview/view/patcherview_sidebar.h"
 
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview_private.h"
@@ -252,6 +253,10 @@ void patcherview_windowcommand(t_patcherview *x, symbol *s, long, atom *)
     } else if (s == psym_zoomnormal) {
         if (PatcherComponent *canvas = patcherview_getcanvas(x))
             canvas->ZoomTo(1.0, false, {});
+    } else if (s == gensym("closesidebar")) {
+        // A sidebar pane's close button while the window's command target is this view (its patcher was
+        // clicked last): the drawer closes all the same.
+        patcherview_closesidebar(x);
     } else if (s == sym_newobjectbox()) {
         // A new object box placed by the command alone: at the centre of what the view shows.
         patcherview_newobjectbox(x, 0, 0);

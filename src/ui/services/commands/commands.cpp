@@ -389,7 +389,15 @@ long jmenuitem_process(t_jcommand *c, t_jmenuitem *item, t_atom_long id, object 
             msg = c->c_invmsg;
         atom a;
         atom_setlong(&a, id);
-        object_method_typed(receiver, msg, 1, &a, &rv);
+        // A patcher view takes its commands through "command" (its owner first) when a message of its own of
+        // the same name takes no typed call ("closesidebar" from a sidebar pane's toolbar).
+        if (object_method_typed(receiver, msg, 1, &a, &rv) != PLIX_ERR_NONE &&
+            object_classname(receiver) == csym_patcherview && zgetfn(receiver, csym_command)) {
+            atom named[2];
+            atom_setsym(named, msg);
+            named[1] = a;
+            object_method_typed(receiver, csym_command, 2, named, &rv);
+        }
     } else {
         atom av[4];
         long ac = 0;

@@ -43,6 +43,7 @@
 #include <cassert>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -291,6 +292,13 @@ void jdialog_fillseams(void)
     g_params_dialogseams.saveas_setselectedtype = saveas_setselectedtype;
     g_params_dialogseams.saveasdialog_extended = saveasdialog_extended;
     g_params_dialogseams.getfolder = getfolder;
+    g_params_dialogseams.menu_namecommand = [](symbol *command, const char *name) {
+        t_jcommand *c = command ? jcommand_lookup(command) : nullptr;
+        if (!c)
+            return;
+        const std::string own = c->c_label ? c->c_label->s_name : "";
+        jmenu_command_settext(command, name && name[0] ? (own + " " + name).c_str() : own.c_str());
+    };
     g_menubar_seams.editscript = jdialog_editscript;
     g_patcherview_imageseams.savedialog = jdialog_keyedsave;
     g_objdefaults_seams.textdialog = [](const char *prompt, const char *deftext, char **text) -> long {

@@ -28,8 +28,8 @@ typedef struct drawer_paneseams {
     /* The snapshots pane for the owner view: the "snapshotwindow" object's patcher view, following the owner's
        current tab; null when none can be made. (tests may replace it) */
     object *(*snapshotwindow_drawerview)(object *owner);
-    /* The mappings window of the patcher, opened: the object whose "makepatcherview" 1 gives the mappings pane.
-       Empty: posts "Mappings: not available yet" and answers null. (not built yet: parameters) */
+    /* The mappings window of the patcher, opened: a new "parameter_map_window" of its top-level patcher, whose
+       "makepatcherview" 1 gives the mappings pane; null when none can be made. (tests may replace it) */
     object *(*parameter_map_showmappings)(t_jpatcher *patcher);
     /* The sidebar search pane: the patcher view of a new sidebar search object, which shows the search page (null
        when none can be made). (tests may replace it) */
