@@ -12,6 +12,7 @@
 
 #include "browser/catalogue/objdata.h"
 #include "data/boxtext/boxtext.h"
+#include "files/load/load.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
