@@ -1300,12 +1300,12 @@ void param_object_display_enabled_n(t_param_object *x, long count, symbol *const
     const DisplayNames &n = display_names();
     object *valueof = param_object_get_valueof(x);
     const bool isnumeric = numeric(x);
-    // The value attribute's own attributes, asked once for all the names: only a name among them can be
+    // For several names, the value attribute's own attributes are listed once: only a name among them can be
     // hidden by it. (A class answering attribute look-ups itself may know names it does not list: each name is
-    // then asked, as is each name of a class that lists none.)
+    // then asked, as is each name of a class that lists none, and a single name.)
     long held = 0;
     symbol **heldnames = nullptr;
-    plixclass *vc = valueof ? object_class(valueof) : nullptr;
+    plixclass *vc = valueof && count > 1 ? object_class(valueof) : nullptr;
     const bool listsall = vc && !(vc->c_flags & CLASS_FLAG_NOATTRIBUTES) && !zgetfn(valueof, csym_attr_get);
     if (listsall && object_attr_getnames(valueof, &held, &heldnames) != PLIX_ERR_NONE)
         held = 0;
