@@ -1194,45 +1194,78 @@ void param_object_update_values(t_param_object *x)
     param_hub_update_values_for_param((t_param_hub *)param_object_get_hub(x), x);
 }
 
-long param_object_display_enabled(t_param_object *x, symbol *attrname)
+} // extern "C"
+
+namespace {
+
+/* The names display_enabled treats apart, interned once: each column's name is then told by its pointer. */
+struct DisplayNames {
+    symbol *mapping_index, *type, *shortname, *invisible, *path, *initial, *maxval;
+    symbol *attrattrs[3]; // "invisible", "inspector", "disabled"
+    symbol *blob[9];
+};
+
+const DisplayNames &display_names()
 {
-    if (!x || !attrname || x->bogus != 0)
-        return 0;
-    const char *n = attrname->s_name;
-    if (std::strcmp(n, "parameter_mapping_index") == 0)
-        return 0;
-    if (std::strcmp(n, "parameter_type") == 0)
+    static const DisplayNames n = [] {
+        DisplayNames d{};
+        d.mapping_index = sym("parameter_mapping_index");
+        d.type = sym("parameter_type");
+        d.shortname = sym("parameter_shortname");
+        d.invisible = sym("parameter_invisible");
+        d.path = sym("parameter_path");
+        d.initial = sym("parameter_initial");
+        d.maxval = sym("parameter_maxval");
+        d.attrattrs[0] = sym("invisible");
+        d.attrattrs[1] = sym("inspector");
+        d.attrattrs[2] = sym("disabled");
+        const char *const blob[] = {"parameter_shortname", "parameter_longname", "parameter_order",
+                                    "parameter_linknames", "parameter_maxval", "parameter_invisible",
+                                    "parameter_initial_enable", "parameter_initial", "parameter_path"};
+        for (size_t i = 0; i < sizeof blob / sizeof *blob; i++)
+            d.blob[i] = sym(blob[i]);
+        return d;
+    }();
+    return n;
+}
+
+/* Whether the attribute of the owner's value attribute hides attrname ("invisible" or "disabled" set, or
+   "inspector" 0). */
+bool hidden_by_valueof(object *valueof, symbol *attrname, const DisplayNames &n)
+{
+    if (!valueof || !object_attr_get(valueof, attrname))
+        return false;
+    bool hidden = false;
+    for (symbol *aa : n.attrattrs) {
+        if (!object_attr_attr_get(valueof, attrname, aa))
+            continue;
+        const t_atom_long v = object_attr_attr_getlong(valueof, attrname, aa);
+        hidden = hidden || (aa == n.attrattrs[1] ? v == 0 : v != 0);
+    }
+    return hidden;
+}
+
+/* The answer for one attribute, the record's own look-ups (value attribute, numeric) made by the caller. */
+bool display_enabled_one(t_param_object *x, object *valueof, bool isnumeric, symbol *attrname,
+                         const DisplayNames &n)
+{
+    if (!attrname || attrname == n.mapping_index)
+        return false;
+    if (attrname == n.type)
         return x->type_enable == 1 || x->type_enable == 2;
-    if (object *valueof = param_object_get_valueof(x)) {
-        if (object_attr_get(valueof, attrname)) {
-            bool hidden = false;
-            for (const char *aa : {"invisible", "inspector", "disabled"}) {
-                if (!object_attr_attr_get(valueof, attrname, sym(aa)))
-                    continue;
-                const t_atom_long v = object_attr_attr_getlong(valueof, attrname, sym(aa));
-                hidden = hidden || (std::strcmp(aa, "inspector") == 0 ? v == 0 : v != 0);
-            }
-            if (hidden)
-                return 0;
-        }
-    }
-    if (numeric(x))
-        return 1;
-    static const char *const BLOB[] = {"parameter_shortname", "parameter_longname", "parameter_order",
-                                       "parameter_linknames", "parameter_maxval", "parameter_invisible",
-                                       "parameter_initial_enable", "parameter_initial", "parameter_path"};
+    if (hidden_by_valueof(valueof, attrname, n))
+        return false;
+    if (isnumeric)
+        return true;
     bool listed = false;
-    for (const char *b : BLOB) {
-        if (std::strcmp(n, b) == 0)
-            listed = true;
-    }
+    for (symbol *b : n.blob)
+        listed = listed || attrname == b;
     if (x->type == PARAM_TYPE_FILE &&
-        (std::strcmp(n, "parameter_shortname") == 0 || std::strcmp(n, "parameter_invisible") == 0 ||
-         std::strcmp(n, "parameter_path") == 0))
+        (attrname == n.shortname || attrname == n.invisible || attrname == n.path))
         listed = false;
     if (!listed)
-        return 0;
-    if (std::strcmp(n, "parameter_initial") == 0 || std::strcmp(n, "parameter_maxval") == 0) {
+        return false;
+    if (attrname == n.initial || attrname == n.maxval) {
         long ac = 0;
         atom *av = nullptr;
         long first_is_object = 0;
@@ -1240,9 +1273,53 @@ long param_object_display_enabled(t_param_object *x, symbol *attrname)
             first_is_object = av[0].a_type == A_OBJ;
         sysmem_freeptr(av);
         if (first_is_object)
-            return 0;
+            return false;
     }
-    return 1;
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+long param_object_display_enabled(t_param_object *x, symbol *attrname)
+{
+    char on = 0;
+    param_object_display_enabled_n(x, 1, &attrname, &on);
+    return on;
+}
+
+void param_object_display_enabled_n(t_param_object *x, long count, symbol *const *attrnames, char *enabled)
+{
+    if (count <= 0 || !attrnames || !enabled)
+        return;
+    if (!x || x->bogus != 0) {
+        std::memset(enabled, 0, (size_t)count);
+        return;
+    }
+    const DisplayNames &n = display_names();
+    object *valueof = param_object_get_valueof(x);
+    const bool isnumeric = numeric(x);
+    // For several names, the value attribute's own attributes are listed once: only a name among them can be
+    // hidden by it. (A class answering attribute look-ups itself may know names it does not list: each name is
+    // then asked, as is each name of a class that lists none, and a single name.)
+    long held = 0;
+    symbol **heldnames = nullptr;
+    plixclass *vc = valueof && count > 1 ? object_class(valueof) : nullptr;
+    const bool listsall = vc && !(vc->c_flags & CLASS_FLAG_NOATTRIBUTES) && !zgetfn(valueof, csym_attr_get);
+    if (listsall && object_attr_getnames(valueof, &held, &heldnames) != PLIX_ERR_NONE)
+        held = 0;
+    for (long i = 0; i < count; i++) {
+        object *asked = valueof;
+        if (listsall) {
+            asked = nullptr;
+            for (long k = 0; k < held && !asked; k++)
+                if (heldnames[k] == attrnames[i])
+                    asked = valueof;
+        }
+        enabled[i] = display_enabled_one(x, asked, isnumeric, attrnames[i], n) ? 1 : 0;
+    }
+    sysmem_freeptr(heldnames);
 }
 
 void param_object_parameter_setblobval(t_param_object *x, long ac, atom *av)

@@ -184,6 +184,9 @@ long param_object_is_visible(const t_param_object *x);
 long param_object_is_automated(const t_param_object *x);
 void param_object_update_values(t_param_object *x);
 long param_object_display_enabled(t_param_object *x, symbol *attrname);
+/* enabled[i] = param_object_display_enabled(x, attrnames[i]) for count names, the record's own look-ups made
+   once for all of them. */
+void param_object_display_enabled_n(t_param_object *x, long count, symbol *const *attrnames, char *enabled);
 /* Blob (unless hidden), File (unless hidden or in a host device) and Stored-Only numbers keep their value. */
 void param_object_parameter_setblobval(t_param_object *x, long ac, atom *av);
 /* Re-stores the current value after a change of range, type or steps, clipped and stepped again. */

@@ -17,6 +17,7 @@
 #include "kernel/symbols/symbol.h"
 #include "params/param_object.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,50 @@ TEST(ParamObject, SettingsTheValueofHidesAreNotShown)
     EXPECT_EQ(param_object_display_enabled(r.p, gensym("parameter_steps")), 1);
     ASSERT_EQ(object_attr_addattr_parse(valueof, "parameter_steps", "inspector", csym_long, 0, "0"), 0);
     EXPECT_EQ(param_object_display_enabled(r.p, gensym("parameter_steps")), 0);
+}
+
+// The window asks a whole row at once: each name gets the answer it gets alone, whether the value attribute
+// holds it or not, in any order, and an orphan's row is all off.
+TEST(ParamObject, ARowOfSettingsIsAnsweredAsEachAlone)
+{
+    const char *const names[] = {"parameter_exponent", "parameter_steps", "parameter_units"};
+    ParamFixtureRecord r(PARAM_TYPE_FLOAT, 0, 127, PARAM_UNIT_NATIVE);
+    ASSERT_NE(r.p, nullptr);
+    object *valueof = give_valueof(r.owner, names, 3);
+    ASSERT_NE(valueof, nullptr);
+    ASSERT_EQ(object_attr_addattr_parse(valueof, "parameter_exponent", "invisible", csym_long, 0, "1"), 0);
+    ASSERT_EQ(object_attr_addattr_parse(valueof, "parameter_units", "disabled", csym_long, 0, "1"), 0);
+    ASSERT_EQ(param_set(r.p, "parameter_type_enable 0"), 0);
+    struct Case {
+        const char *attr;
+        char shown;
+    } cases[] = {
+        {"parameter_longname", 1},       // not held by the value attribute
+        {"parameter_exponent", 0},       // held, invisible
+        {"parameter_mapping_index", 0},  // never shown
+        {"parameter_steps", 1},          // held, nothing set
+        {"parameter_type", 0},           // its type cannot be changed
+        {"parameter_units", 0},          // held, disabled
+        {"parameter_modrange", 1},
+    };
+    const size_t n = sizeof cases / sizeof *cases;
+    std::vector<symbol *> row;
+    for (const Case &c : cases)
+        row.push_back(gensym(c.attr));
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        std::vector<char> on(n, 7);
+        param_object_display_enabled_n(r.p, (long)n, row.data(), on.data());
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(on[i], cases[reversed ? n - 1 - i : i].shown) << row[i]->s_name;
+            EXPECT_EQ(param_object_display_enabled(r.p, row[i]), on[i]) << row[i]->s_name;
+        }
+        std::reverse(row.begin(), row.end());
+    }
+    r.p->bogus = PARAM_BOGUS_ORPHANED;
+    std::vector<char> on(n, 7);
+    param_object_display_enabled_n(r.p, (long)n, row.data(), on.data());
+    EXPECT_EQ(std::count(on.begin(), on.end(), 0), (long)n);
+    r.p->bogus = 0;
 }
 
 } // namespace

@@ -636,8 +636,10 @@ void enable_cells(t_param_hub_windata *x, t_param_object *r)
     if (!x->dv)
         return;
     symbol *const *cols = enabled_column_syms();
+    char on[k_enabled_count];
+    param_object_display_enabled_n(r, (long)k_enabled_count, cols, on);
     for (size_t i = 0; i < k_enabled_count; i++)
-        jdataview_enablecell(x->dv, cols[i], r, param_object_display_enabled(r, cols[i]) ? 1 : 0);
+        jdataview_enablecell(x->dv, cols[i], r, on[i]);
 }
 
 void add_row(t_param_hub_windata *x, t_param_object *r)
@@ -683,8 +685,10 @@ void setup_new_row(t_param_hub_windata *x, t_param_object *r)
         return; // an orphan shows no attribute at all
     }
     symbol *const *cols = enabled_column_syms();
+    char on[k_enabled_count];
+    param_object_display_enabled_n(r, (long)k_enabled_count, cols, on);
     for (size_t i = 0; i < k_enabled_count; i++)
-        if (!param_object_display_enabled(r, cols[i]))
+        if (!on[i])
             jdataview_enablecell(x->dv, cols[i], r, 0);
 }
 

@@ -1,7 +1,8 @@
 // The mapping overlay of a canvas off the desktop, with a fake view and patcher and stand-ins for the parameter
 // queries: the pixels it paints over black for a parameter box (lit), a mapped one (its marker), a box that
 // could become a parameter (its dashed band, inside dimmed), a plain box and the empty canvas (dimmed), and the
-// frame of a top view; presentation mode lighting only presentation boxes; showing and hiding.
+// frame of a top view; a box moved or made a parameter while the overlay shows; presentation mode lighting only
+// presentation boxes; showing and hiding.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -139,6 +140,49 @@ TEST_F(MappingOverlay, PaintsLitMarkedOutlinedAndDimmedBoxesAndTheFrame)
         reddest = std::max(reddest, p.getRed() - p.getGreen());
     }
     EXPECT_GT(reddest, 80) << "the dashed band is drawn on the box's edge";
+}
+
+// While the overlay shows, a box moved and a box made a parameter are painted where and as they now are: the
+// place the moved box left is veiled again, and nothing of the first picture is kept.
+TEST_F(MappingOverlay, ABoxMovedOrMadeAParameterWhileShownIsPaintedAsItNowIs)
+{
+    Box *moved = addBox({40, 40, 60, 40});
+    Box *made = addBox({140, 140, 60, 40});
+    canvas->initBoundsAndVisibility();
+    s_parameters = {moved->getBoxObject()};
+    s_mapped = {moved->getBoxObject()};
+    const t_jrgba red = {1, 0, 0, 1};
+    overlay().enableMapping(true, gensym("midi"), &red);
+    ASSERT_TRUE(overlay().isVisible());
+    const juce::Point<int> was = at(moved, 30, 20), wasMarker = at(moved, 60 - 4, 3), plainAt = at(made, 30, 20);
+    const juce::Image before = paintOverlay();
+    ASSERT_NEAR(before.getPixelAt(was.x, was.y).getRed(), 51, 12) << "lit before the move";
+    ASSERT_NEAR(before.getPixelAt(wasMarker.x, wasMarker.y).getRed(), 156, 12) << "marked before the move";
+    ASSERT_NEAR(before.getPixelAt(plainAt.x, plainAt.y).getGreen(), 122, 12) << "veiled before it is a parameter";
+
+    moved->rect = {240, 40, 60, 40};
+    moved->updateComponentBounds();
+    s_parameters.insert(made->getBoxObject());
+    overlay().repaint();
+    const juce::Image after = paintOverlay();
+    struct Case {
+        const char *what;
+        juce::Point<int> where;
+        int r, g, b;   // expected, each within 12
+    };
+    const Case cases[] = {
+        {"the moved box is lit at its new place", at(moved, 30, 20), 51, 0, 0},
+        {"its marker went with it", at(moved, 60 - 4, 3), 156, 0, 0},
+        {"the place it left is veiled", was, 122, 122, 122},
+        {"no marker is left behind", wasMarker, 122, 122, 122},
+        {"the box made a parameter is lit", plainAt, 51, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const juce::Colour p = after.getPixelAt(c.where.x, c.where.y);
+        EXPECT_NEAR(p.getRed(), c.r, 12) << c.what << ": " << rgb(p);
+        EXPECT_NEAR(p.getGreen(), c.g, 12) << c.what << ": " << rgb(p);
+        EXPECT_NEAR(p.getBlue(), c.b, 12) << c.what << ": " << rgb(p);
+    }
 }
 
 TEST_F(MappingOverlay, InPresentationOnlyPresentationBoxesAreLit)
