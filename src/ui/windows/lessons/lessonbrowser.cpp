@@ -5,6 +5,7 @@
 */
 #include "ui/windows/lessons/lessonbrowser.h"
 
+#include "browser/lessons/lesson.h"
 #include "browser/lessons/lessoncatalogue.h"
 #include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
@@ -64,6 +65,7 @@ typedef struct _lessonbrowser {
     symbol *b_filter;
     std::unique_ptr<LessonBubble> *b_bubble;
     object *b_notifier;
+    object *b_headmaster;    /* tells of a lesson opened, completed or closed */
     char b_filling;          /* the sidebar is filling the topic tab */
     char b_freeing;
 } t_lessonbrowser;
@@ -352,7 +354,7 @@ void *lb_notify(t_lessonbrowser *x, symbol *, symbol *msg, void *sender, void *d
         }
         object **held[] = {&x->b_view,  &x->b_owner,      &x->b_list,       &x->b_topictab, &x->b_topiclabel,
                            &x->b_bar[0], &x->b_bar[1],    &x->b_bar[2],     &x->b_notifier, &x->b_header[0],
-                           &x->b_header[1], &x->b_header[2]};
+                           &x->b_header[1], &x->b_header[2], &x->b_headmaster};
         for (object **p : held)
             if (*p == sender)
                 *p = nullptr;
@@ -521,6 +523,8 @@ void *lb_new(object *owner)
     lb_attach(x, owner);
     x->b_notifier = lessoncatalogue_notifier();
     lb_attach(x, x->b_notifier);
+    x->b_headmaster = lesson_getheadmaster();
+    lb_attach(x, x->b_headmaster);
     lb_filter(x);
     lb_refresh(x);
     return x;
@@ -532,6 +536,7 @@ void lb_free(t_lessonbrowser *x)
     delete x->b_bubble;
     x->b_bubble = nullptr;
     lb_detach(x, x->b_notifier);
+    lb_detach(x, x->b_headmaster);
     lb_detach(x, x->b_owner);
     for (auto &b : x->b_bar)
         lb_detach(x, b);
