@@ -459,7 +459,9 @@ void lb_make_boxes(t_lessonbrowser *x)
         x->b_header[level] = lb_make_box(x, "@plixclass comment @fontsize 14 " + font + " @patching_rect 15 6 200 27");
         lb_set_text(x->b_header[level], s_headers[level]);
         char text[160];
-        std::snprintf(text, sizeof text, "@plixclass rectbar @id %ld @patching_rect 20 33 200 16", level);
+        // A click opens the lesson and leaves its state to the lesson: no toggle (which flipped the state the
+        // opened lesson had just been given, hiding its rectangle).
+        std::snprintf(text, sizeof text, "@plixclass rectbar @id %ld @toggle 0 @patching_rect 20 33 200 16", level);
         x->b_bar[level] = lb_make_box(x, text);
         if (x->b_bar[level]) {
             // A rectangle's value is 1 + its lesson's state: "color" for a lesson not started, then one further
