@@ -2,8 +2,9 @@
 // work patcher loaded untitled and shown, the lesson window made with its web view and put in the drawer, the
 // queued messages handled); the "baseline" counter is the same start patcher loaded by name and shown in a
 // window of its own, the queued messages handled, in the same run; "ratio" is the one over the other (target:
-// within 3). Argument 1 is a lesson of pages, 0 a movie lesson, whose window holds no web view. Each is closed again after its timing: the web view's page program ends with its window, which
-// takes most of a close and is no part of opening.
+// within 3). Argument 1 is a lesson of pages, 0 a movie lesson, whose window holds no web view. The web view's
+// page program starts in the background and its page shows when it runs: opening does not wait for it. Each is
+// closed again after its timing: closing is no part of opening.
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>

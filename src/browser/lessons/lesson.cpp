@@ -509,6 +509,16 @@ t_lesson *lesson_forworkpatcher(object *patcher)
     return it == s_working.end() ? nullptr : it->second;
 }
 
+t_lesson *lesson_working(const char *name, short path)
+{
+    if (!name)
+        return nullptr;
+    for (const auto &w : s_working)
+        if (w.second->l_path == path && std::strcmp(w.second->l_filename->s_name, name) == 0)
+            return w.second;
+    return nullptr;
+}
+
 t_lesson *lesson_open(const char *name, short path, long show)
 {
     assert(systhread_ismainthread());
@@ -516,12 +526,11 @@ t_lesson *lesson_open(const char *name, short path, long show)
     if (!name || !*name)
         return nullptr;
     if (show)
-        for (const auto &w : s_working)
-            if (w.second->l_path == path && std::strcmp(w.second->l_filename->s_name, name) == 0) {
-                lesson_retain(w.second);
-                lesson_show(w.second);
-                return w.second;
-            }
+        if (t_lesson *open = lesson_working(name, path)) {
+            lesson_retain(open);
+            lesson_show(open);
+            return open;
+        }
     t_dictionary *d = nullptr;
     if (dictionary_read(name, path, &d) != PLIX_ERR_NONE || !d) {
         if (d)
@@ -669,6 +678,9 @@ void lesson_makeworkpatcher(t_lesson *x)
         x->l_workview = view;
         object_attach_byptr_register(x, view, csym_nobox);
     }
+    // now in progress: the views showing its state learn it
+    if (s_headmaster)
+        object_notify(s_headmaster, sym("lesson_status_changed"), x);
 }
 
 short lesson_resolvecontenturl(t_lesson *x)

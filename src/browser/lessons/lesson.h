@@ -116,6 +116,8 @@ void lesson_colorforstate(long state, t_jrgba *colour);
 object *lesson_getheadmaster(void);
 /* The lesson whose work patcher this is, or null. */
 t_lesson *lesson_forworkpatcher(object *patcher);
+/* The lesson read from this file (name in the folder path) whose work patcher is open, or null. */
+t_lesson *lesson_working(const char *name, short path);
 /* Called by the lesson window as it goes: the work patcher, view and window are forgotten, the change told. */
 void lesson_windowclosed(t_lesson *x);
 

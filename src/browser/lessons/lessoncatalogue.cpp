@@ -10,6 +10,7 @@
 #include "app/prefs/prefs.h"
 #include "browser/cache/plixcache.h"
 #include "browser/calendar/calendar.h"
+#include "browser/lessons/lesson.h"
 #include "data/translate/translate.h"
 #include "files/files.h"
 #include "files/packages/packages.h"
@@ -446,6 +447,11 @@ long lessoncatalogue_status(const LessonEntry *e, t_datetime *date, long *state)
         *date = t_datetime{};
     if (!e || !e->filename)
         return 0;
+    if (lesson_working(e->filename->s_name, e->path)) {
+        if (state)
+            *state = 3;
+        return 0;
+    }
     symbol *kind = gensym("completed_lesson");
     t_datetime when{};
     if (!calendar_search(e->filename->s_name, gensym("lesson"), 2, &when, &kind))

@@ -2,7 +2,8 @@
 ** The lesson catalogue: every lesson found in the "lessons" folders of the enabled packages (any depth, any
 ** file whose name holds ".plixlesson"), each read for what the lessons sidebar shows of it (title,
 ** description, level, sequence, estimated time, id, topics, cover picture, file), with whether the user has
-** seen it before ("knownlessons" of the simple preferences) and its state from the activity calendar.
+** seen it before ("knownlessons" of the simple preferences) and its state (in progress while its lesson is open,
+** else from the activity calendar).
 ** Invariants: the catalogue is kept in lesson order (lessoncatalogue_before); the topic index holds exactly
 ** the lessons of the current catalogue (a rescan empties it with the catalogue, so it never names a lesson
 ** the rescan let go); an entry handed out (a shared pointer) stays valid after a rescan for as long as it is
@@ -94,8 +95,9 @@ long lessoncatalogue_quittaskcount(void);
    list of its own. For tests. */
 void lessoncatalogue_forget_for_tests(void);
 
-/* The lesson's state from the activity calendar: 0 not started, 1 started, 2 completed; 1 and the date of the
-   newest completion (or of the oldest day a started one was opened) when the calendar has one, else 0. */
+/* The lesson's state: 3 in progress while a lesson read from its file has its work patcher open (answer 0, no
+   date); else from the activity calendar: 0 not started, 1 started, 2 completed; 1 and the date of the newest
+   completion (or of the oldest day a started one was opened) when the calendar has one, else 0. */
 long lessoncatalogue_status(const LessonEntry *e, t_datetime *date, long *state);
 /* The words of a state, translated: "Not Started", "Started", "Completed", "In Progress"; "" for others. */
 const char *lessoncatalogue_statetext(long state);

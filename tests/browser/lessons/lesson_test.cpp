@@ -1,11 +1,13 @@
 // Lesson files read into lessons: the defaults of missing keys, the levels, times in milliseconds and as
 // "m:s:cs" (malformed ones posted as errors naming the step), the steps' ranges, pages read only without a
-// movie, the topic index (a freed lesson leaves it); the state from the activity calendar; the drawer, window and panel layout arithmetic; the
+// movie, the topic index (a freed lesson leaves it); the state from the activity calendar, and in progress while
+// the lesson is open (the sidebar's catalogue reads it so too); the drawer, window and panel layout arithmetic; the
 // scrubber's value at a press.
 #include <gtest/gtest.h>
 
 #include "browser/calendar/calendar.h"
 #include "browser/lessons/lesson.h"
+#include "browser/lessons/lessoncatalogue.h"
 #include "browser/lessons/lessondesc.h"
 #include "browser/lessons/lessonwindow.h"
 #include "browser/lessons/scrubber.h"
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -425,6 +428,72 @@ TEST_F(LessonState, FromTheCalendar)
         EXPECT_EQ((long)date.datetime_day, s.shownday) << s.day;
     }
     EXPECT_EQ(s_told, 5);
+    object_detach_byptr(c, lesson_getheadmaster());
+    object_free(c);
+    lesson_release(x);
+}
+
+// What the catalogue's entry of the open lesson's file reads whenever the headmaster tells of a change.
+const LessonEntry *s_entry = nullptr;
+std::vector<long> s_entrystates;
+void *catalogue_client_notify(object *, symbol *, symbol *msg, void *, void *)
+{
+    long state = -1;
+    if (msg == gensym("lesson_status_changed") && s_entry) {
+        lessoncatalogue_status(s_entry, nullptr, &state);
+        s_entrystates.push_back(state);
+    }
+    return nullptr;
+}
+
+// An open lesson is in progress, for the lesson and for the catalogue's entry of its file alike (no date), and
+// the headmaster tells of it once the work patcher is there; closing the work patcher leaves it started.
+TEST_F(LessonState, InProgressWhileTheWorkPatcherIsOpen)
+{
+    std::ofstream(root + "/open.plixlesson")
+        << R"({"metadata": {"title": "Open"}, "files": {"start_patcher": "openstart.plixpat", "movie": "m.mov"}})";
+    std::ofstream(root + "/openstart.plixpat") << R"({"patcher": {"rect": [40, 40, 300, 200], "boxes": []}})";
+    short path = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((root + "/open.plixlesson").c_str(), &path, name), 0);
+    const LessonRef entry = lessoncatalogue_readfile("open.plixlesson", path);
+    ASSERT_NE(entry, nullptr);
+    static plixclass *client = nullptr;
+    if (!client) {
+        client = class_new("lessonstate_catalogueclient", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
+        class_addmethod(client, PLIX_METHOD(catalogue_client_notify), "notify", A_CANT, 0);
+        class_register(gensym("nobox"), client);
+    }
+    object *c = (object *)object_alloc(client);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(object_attach_byptr_register(c, lesson_getheadmaster(), gensym("nobox")), nullptr);
+    s_entry = entry.get();
+    s_entrystates.clear();
+
+    t_lesson *x = lesson_open("open.plixlesson", path, 1);
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x->l_workpatcher, nullptr) << "the start patcher did not open";
+    long state = -1;
+    t_datetime date{};
+    EXPECT_EQ(lesson_status(x, &date, &state), 0);
+    EXPECT_EQ(state, 3);
+    date.datetime_year = 1;
+    EXPECT_EQ(lessoncatalogue_status(entry.get(), &date, &state), 0);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(date.datetime_year, 0u) << "an open lesson reports no date";
+    EXPECT_STREQ(lessoncatalogue_statetext(state), "In Progress");
+    ASSERT_FALSE(s_entrystates.empty());
+    EXPECT_EQ(s_entrystates.back(), 3) << "the last notice of the open came before the work patcher was there";
+
+    s_entrystates.clear();
+    object_free(x->l_workpatcher);
+    EXPECT_EQ(x->l_workpatcher, nullptr);
+    EXPECT_EQ(lessoncatalogue_status(entry.get(), &date, &state), 1);
+    EXPECT_EQ(state, 1) << "a closed lesson that was opened is started";
+    ASSERT_FALSE(s_entrystates.empty());
+    EXPECT_EQ(s_entrystates.back(), 1);
+
+    s_entry = nullptr;
     object_detach_byptr(c, lesson_getheadmaster());
     object_free(c);
     lesson_release(x);

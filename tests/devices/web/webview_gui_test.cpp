@@ -1,7 +1,8 @@
 // The GUI library's web view with its page in the page child program, under Xvfb with real input, on pages
 // of files: the page is on the screen, its title and URL arrive, a click on a "plixmessage:" link is asked
 // about and not followed when refused, a link that is allowed loads the next page, and a text search counts
-// its matches, one step per search after the first; every page sees the script object PlixScript.
+// its matches, one step per search after the first; every page sees the script object PlixScript. Views closed
+// before their page program runs leave no program and no descriptor behind.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -11,8 +12,14 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +70,34 @@ juce::Colour screenColourAt(juce::Point<int> p)
 {
     juce::Image img = H::grabScreen({p.x, p.y, 1, 1});
     return img.isValid() ? img.getPixelAt(0, 0) : juce::Colours::transparentBlack;
+}
+
+// The processes this one started that still run or wait to be reaped (a page program between its start and
+// its own program's name has this one's name).
+int childProcesses()
+{
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const auto close = line.rfind(')');
+        char state = 0;
+        long ppid = 0;
+        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 &&
+            ppid == (long)getpid())
+            n++;
+    }
+    return n;
+}
+
+int openDescriptors()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator("/proc/self/fd"))
+        n++;
+    return n;
 }
 
 class GuiWebView : public testing::Test {
@@ -131,6 +166,23 @@ TEST_F(GuiWebView, APageShowsItsTitleAndUrlAndItsLinksAreAskedAbout)
     w.browser.goToURL(fixture("script.html"));
     ASSERT_TRUE(H::waitFor([&] { return w.browser.title.startsWith("exec"); }, 20000)) << w.browser.title;
     EXPECT_EQ(w.browser.title, "exec answers");
+}
+
+// A view is made without waiting for its page program; closed before the program runs, the program is stopped
+// and reaped at once and the view's pipes are closed.
+TEST_F(GuiWebView, ViewsClosedBeforeTheirPageProgramRunsLeaveNothingBehind)
+{
+    ASSERT_EQ(jweb_pagechild_init(), 0) << "no page child program was built";
+    // A first view made and closed: what the library opens once for good is open before the count.
+    std::make_unique<Window>()->browser.goToURL(fixture("first.html"));
+    const int children = childProcesses(), descriptors = openDescriptors();
+    for (int i = 0; i < 5; i++) {
+        auto w = std::make_unique<Window>();
+        w->browser.goToURL(fixture("first.html"));
+        EXPECT_EQ(childProcesses(), children + 1) << "view " << i << " started no page program";
+    }
+    EXPECT_EQ(childProcesses(), children) << "a page program outlived its view";
+    EXPECT_EQ(openDescriptors(), descriptors) << "a view's pipes outlived it";
 }
 
 } // namespace

@@ -3,13 +3,17 @@
 // package's lesson, one bar of rectangles per level (three rectangles in the first bar, the first the fixture's
 // lesson placed before the built-in one, one in the bar below it, in the colour of a lesson not
 // started); the mouse over a rectangle shows the lesson's bubble, and a click on it opens the lesson: its start
-// patcher in a window named after the lesson. Every wait is on a condition.
+// patcher in a window named after the lesson. While it is open its rectangle and its row's state words are in
+// the colour of a lesson in progress; closed again, in the colour of a lesson started. Every wait is on a
+// condition.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +28,8 @@ using namespace plix_app_test;
 constexpr size_t kHelpMenu = 9, kLessonsRow = 10;
 // A lesson not started is drawn slate until a theme names its colour.
 constexpr unsigned long kNotStarted = 0x7f8c99;
+// ... one opened and closed again in the theme's orange of a marked day, one open blue.
+constexpr unsigned long kStarted = 0xed8c28, kInProgress = 0x3d8fd6;
 
 struct Rect {
     int left, top, right, bottom;
@@ -63,8 +69,52 @@ std::vector<Rect> rectangles(XImage *img, unsigned long colour)
     return tall;
 }
 
+/* How many pixels of the colour lie in the picture at or below the row `top`. */
+int pixelsOfColourBelow(XImage *img, int top, unsigned long colour)
+{
+    int n = 0;
+    for (int y = std::max(top, 0); y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+            n += isNearColour(XGetPixel(img, x, y), colour) ? 1 : 0;
+    return n;
+}
+
 class GuiAppWindowLessons : public AppWindowTest {
 protected:
+    /* Asks the window manager to bring the window to the front and give it the focus, as a pager does. */
+    void activate(Window win)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = win;
+        e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(display);
+    }
+    /* Waits for the sidebar of `w` to show the first lesson's rectangle, where it was, in `colour`, with the
+       other three still not started, and the list below the bars to hold at least a few pixels of the colour
+       (its row's state words). */
+    bool sidebarShowsFirstAs(Window w, const Rect &first, const Rect &lowest, unsigned long colour,
+                             const std::string &shot)
+    {
+        return waitFor(
+            [&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            const std::vector<Rect> now = rectangles(img, colour);
+            const bool bar = now.size() == 1 && std::abs(now[0].left - first.left) <= 1 &&
+                             std::abs(now[0].top - first.top) <= 3 && rectangles(img, kNotStarted).size() == 3;
+            const bool list = pixelsOfColourBelow(img, lowest.bottom + 8, colour) >= 8;
+            keepPicture(img, shot);
+            XDestroyImage(img);
+            return bar && list;
+            },
+            20);
+    }
     static void writeLesson(const std::filesystem::path &folder, const std::string &name, const std::string &title,
                             const std::string &level, long sequence)
     {
@@ -158,8 +208,25 @@ TEST_F(GuiAppWindowLessons, HelpLessonsShowsTheLevelsAHoveredLessonsBubbleAndACl
 
     // A click on it opens the lesson: its start patcher, untitled, in a window named after it.
     ASSERT_TRUE(click(w, cx, cy));
-    EXPECT_NE(shownWindow("lesson First Steps"), 0u)
-        << "the click never opened the lesson; the application wrote:\n" << app.output();
+    const Window work = shownWindow("lesson First Steps");
+    ASSERT_NE(work, 0u) << "the click never opened the lesson; the application wrote:\n" << app.output();
+
+    // The window with the sidebar, brought back over the lesson's, shows the open lesson in progress: its
+    // rectangle in the bar and its state words in the list.
+    ASSERT_TRUE(movePointer(w, 2, top + 2));
+    activate(w);
+    EXPECT_TRUE(sidebarShowsFirstAs(w, rects[0], rects[3], kInProgress, "app_lessons_inprogress.ppm"))
+        << "the open lesson was never shown in progress; the application wrote:\n" << app.output();
+
+    // Its window closed, the lesson is started.
+    activate(work);
+    ASSERT_TRUE(waitFor([&] { return focused(work); })) << "the lesson's window never took the focus";
+    ASSERT_TRUE(press(XK_w, true));
+    ASSERT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "lesson First Steps") == 0; }))
+        << "the lesson's window never closed" << describeTopWindows();
+    activate(w);
+    EXPECT_TRUE(sidebarShowsFirstAs(w, rects[0], rects[3], kStarted, "app_lessons_started.ppm"))
+        << "the closed lesson was never shown started; the application wrote:\n" << app.output();
     EXPECT_EQ(app.quit(), 0) << app.output();
 }
 

@@ -5,6 +5,7 @@
 */
 #include "ui/windows/lessons/lessonbrowser.h"
 
+#include "browser/lessons/lesson.h"
 #include "browser/lessons/lessoncatalogue.h"
 #include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
@@ -64,6 +65,7 @@ typedef struct _lessonbrowser {
     symbol *b_filter;
     std::unique_ptr<LessonBubble> *b_bubble;
     object *b_notifier;
+    object *b_headmaster;    /* tells of a lesson opened, completed or closed */
     char b_filling;          /* the sidebar is filling the topic tab */
     char b_freeing;
 } t_lessonbrowser;
@@ -352,7 +354,7 @@ void *lb_notify(t_lessonbrowser *x, symbol *, symbol *msg, void *sender, void *d
         }
         object **held[] = {&x->b_view,  &x->b_owner,      &x->b_list,       &x->b_topictab, &x->b_topiclabel,
                            &x->b_bar[0], &x->b_bar[1],    &x->b_bar[2],     &x->b_notifier, &x->b_header[0],
-                           &x->b_header[1], &x->b_header[2]};
+                           &x->b_header[1], &x->b_header[2], &x->b_headmaster};
         for (object **p : held)
             if (*p == sender)
                 *p = nullptr;
@@ -457,7 +459,9 @@ void lb_make_boxes(t_lessonbrowser *x)
         x->b_header[level] = lb_make_box(x, "@plixclass comment @fontsize 14 " + font + " @patching_rect 15 6 200 27");
         lb_set_text(x->b_header[level], s_headers[level]);
         char text[160];
-        std::snprintf(text, sizeof text, "@plixclass rectbar @id %ld @patching_rect 20 33 200 16", level);
+        // A click opens the lesson and leaves its state to the lesson: no toggle (which flipped the state the
+        // opened lesson had just been given, hiding its rectangle).
+        std::snprintf(text, sizeof text, "@plixclass rectbar @id %ld @toggle 0 @patching_rect 20 33 200 16", level);
         x->b_bar[level] = lb_make_box(x, text);
         if (x->b_bar[level]) {
             // A rectangle's value is 1 + its lesson's state: "color" for a lesson not started, then one further
@@ -521,6 +525,8 @@ void *lb_new(object *owner)
     lb_attach(x, owner);
     x->b_notifier = lessoncatalogue_notifier();
     lb_attach(x, x->b_notifier);
+    x->b_headmaster = lesson_getheadmaster();
+    lb_attach(x, x->b_headmaster);
     lb_filter(x);
     lb_refresh(x);
     return x;
@@ -532,6 +538,7 @@ void lb_free(t_lessonbrowser *x)
     delete x->b_bubble;
     x->b_bubble = nullptr;
     lb_detach(x, x->b_notifier);
+    lb_detach(x, x->b_headmaster);
     lb_detach(x, x->b_owner);
     for (auto &b : x->b_bar)
         lb_detach(x, b);

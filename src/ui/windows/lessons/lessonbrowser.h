@@ -4,8 +4,8 @@
 ** "intermediate", "advanced") with a rectangle per lesson coloured by its state, a topic label and tab, and a
 ** "lessonlist" of the lessons passing the topic filter. A click on a rectangle or a row opens the lesson
 ** (through the document seam's lesson opener); hovering a rectangle shows the lesson's bubble. Invariants: the
-** patcher, its view, the owner view, the bars, the tab and the catalogue's notifier are attached by pointer and
-** forgotten on their free notices; the sidebar and its patcher free each other exactly once, in either order;
+** patcher, its view, the owner view, the bars, the tab, the catalogue's notifier and the lessons' headmaster
+** (a lesson opened, completed or closed) are attached by pointer and forgotten on their free notices; the sidebar and its patcher free each other exactly once, in either order;
 ** the filtered lessons and the levels hold the catalogue's entries by shared pointer, so a rescan never leaves
 ** them dangling, and are rebuilt at every "lesson_status_changed"; at most one bubble lives. Main thread only.
 */
