@@ -86,6 +86,18 @@ public:
             if (ec || !prefs.flush())
                 fail("cannot write the preferences in " + settings);
         }
+        // The data folder is shared with every other run (a fresh one would make the launch do its first-run
+        // work): a recovery record there makes the launch show an alert over the patcher, so none may be there,
+        // and the one a killed run leaves is removed with it.
+        const char *dataHome = std::getenv("XDG_DATA_HOME");
+        const char *home = std::getenv("HOME");
+        if (dataHome && *dataHome)
+            record_ = std::string(dataHome) + "/Norvane/Plix/workspace.json";
+        else if (home && *home)
+            record_ = std::string(home) + "/.local/share/Norvane/Plix/workspace.json";
+        if (!record_.empty() && std::filesystem::exists(record_))
+            fail("a recovery record is left in " + record_ +
+                 " (the launch would show an alert over the patcher): remove it first");
         for (char **e = environ; *e; e++) {
             const std::string v = *e;
             const std::string key = v.substr(0, v.find('='));
@@ -123,7 +135,12 @@ public:
 
     ~App()
     {
+        const bool killed = pid_ > 0;
         stop(false);
+        if (killed && !record_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(record_, ec);
+        }
         if (reader_.joinable())
             reader_.join();
         std::string cmd = "rm -rf '" + root_ + "'";
@@ -241,6 +258,7 @@ private:
 
     const std::string wanted_;
     std::string root_;
+    std::string record_;   // the shared data folder's recovery record, which a killed run leaves
     std::vector<std::string> env_;
     pid_t pid_ = -1;
     Clock::time_point start_;
