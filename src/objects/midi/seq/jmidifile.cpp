@@ -41,7 +41,6 @@ typedef struct _jmidifile {
     long mf_cap;
     long mf_len;
     unsigned char mf_status;    /* the running status */
-    double mf_lasttime;         /* ms, of the last byte */
     char mf_insysex;
     char mf_holdorder;          /* messages go to the sequences' ends, put in order once at "holdorder" 0 */
 } t_jmidifile;
@@ -112,10 +111,11 @@ long expected_size(t_jmidifile *x)
     }
 }
 
-long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
+/* One byte into the message being assembled; the time of a completed message is asked of when() only then,
+** so that a recorder reads its clock once a message rather than once a byte. */
+template <typename When>
+long add_byte(t_jmidifile *x, unsigned char b, When when)
 {
-    if (!mb)
-        return 0;
     if (x->mf_len + 1 >= x->mf_cap) {
         const long cap = x->mf_buf ? x->mf_cap * 2 : 64;
         auto *grown = (unsigned char *)(x->mf_buf ? sysmem_resizeptr(x->mf_buf, cap) : sysmem_newptr(cap));
@@ -128,7 +128,6 @@ long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
         x->mf_buf = grown;
         x->mf_cap = cap;
     }
-    const unsigned char b = mb->byte;
     if (b == 240) {
         if (x->mf_len > 0) {
             cpost("jmidifile_addbytes: status byte should be first");
@@ -152,7 +151,6 @@ long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
     }
     assert(x->mf_len + 1 < x->mf_cap);
     x->mf_buf[x->mf_len++] = b;
-    x->mf_lasttime = mb->time;
     if (x->mf_insysex)
         return 0;
     const long want = expected_size(x);
@@ -163,22 +161,40 @@ long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
     if (x->mf_len != want)
         return 0;
     const bool running = x->mf_buf[0] < 0x80 && (x->mf_status & 0xF0) != 0xF0;
-    std::vector<uint8_t> msg((size_t)x->mf_len + (running ? 1 : 0));
-    if (running)
-        msg[0] = x->mf_status;
-    std::memcpy(msg.data() + (running ? 1 : 0), x->mf_buf, (size_t)x->mf_len);
+    // The message is made in place in each sequence's new event: a channel message allocates nothing.
+    const uint8_t *msg = x->mf_buf;
+    size_t size = (size_t)x->mf_len;
+    uint8_t withstatus[3];
+    if (running) {
+        assert(x->mf_len <= 2);
+        withstatus[0] = x->mf_status;
+        std::memcpy(withstatus + 1, x->mf_buf, (size_t)x->mf_len);
+        msg = withstatus;
+        size++;
+    }
     const long used = x->mf_len;
     x->mf_len = 0;
+    const double time = when();
     if (!x->mf_rec)
         x->mf_rec = new mf_sequence;
     if (x->mf_holdorder) {
-        play(x)->add_unordered(x->mf_lasttime, msg);
-        x->mf_rec->add_unordered(x->mf_lasttime, std::move(msg));
+        play(x)->add_unordered(time, msg, size);
+        x->mf_rec->add_unordered(time, msg, size);
     } else {
-        play(x)->add(x->mf_lasttime, msg);
-        x->mf_rec->add(x->mf_lasttime, std::move(msg));
+        play(x)->add(time, msg, size);
+        x->mf_rec->add(time, msg, size);
     }
     return used;
+}
+
+long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
+{
+    return mb ? add_byte(x, mb->byte, [mb] { return mb->time; }) : 0;
+}
+
+long jmidifile_addbytenow(t_jmidifile *x, long byte, double (*now)(void *arg), void *arg)
+{
+    return now ? add_byte(x, (unsigned char)(byte & 255), [now, arg] { return now(arg); }) : 0;
 }
 
 bool read_whole(const char *path, std::vector<uint8_t> *out)
@@ -447,6 +463,7 @@ void jmidifile_initclass(void)
     class_addmethod(c, PLIX_METHOD(jmidifile_clear), "clear", 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_setinitialdelay), "setinitialdelay", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_addbyte), "addbyte", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_addbytenow), "addbytenow", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_holdorder), "holdorder", A_CANT, 0);
     class_register(csym_nobox, c);
     s_jmidifile_class = c;
