@@ -4,7 +4,9 @@
 ** Invariants: mf_buf holds mf_len < mf_cap bytes (or is null with both 0); the play and recording sequences
 ** and the kept file are null or owned; the kept file has two or more tracks, times in ms; files are written
 ** through a temporary file renamed over the old one; while the order is held the play and recording sequences
-** take messages at their ends and are settled before anything reads them or the hold ends.
+** take messages at their ends and are settled before anything reads them or the hold ends; until a read,
+** a shift or a scaling changes the play sequence, it is the recording sequence too (mf_recapart 0, mf_rec
+** empty), so that a recorded message is stored once.
 */
 #include "objects/midi/seq/jmidifile.h"
 #include "objects/midi/seq/midifile_codec.h"
@@ -36,13 +38,14 @@ typedef struct _jmidifile {
     object mf_ob;
     mf_sequence *mf_play;       /* made on first need; times in ms */
     mf_file *mf_kept;           /* the last file read, when it had two or more tracks; times in ms */
-    mf_sequence *mf_rec;        /* a copy of every assembled message */
+    mf_sequence *mf_rec;        /* every message assembled since "clear", once apart from the play sequence */
     unsigned char *mf_buf;
     long mf_cap;
     long mf_len;
     unsigned char mf_status;    /* the running status */
     char mf_insysex;
     char mf_holdorder;          /* messages go to the sequences' ends, put in order once at "holdorder" 0 */
+    char mf_recapart;           /* 0: the recording sequence is the play sequence itself, mf_rec holds nothing */
 } t_jmidifile;
 
 plixclass *s_jmidifile_class = nullptr;
@@ -76,8 +79,34 @@ void settle(t_jmidifile *x)
 {
     if (x->mf_play)
         x->mf_play->settle();
-    if (x->mf_rec)
+    if (x->mf_rec && x->mf_recapart)
         x->mf_rec->settle();
+}
+
+/* Before the play sequence changes other than by recording: the recording sequence becomes a sequence of its
+** own, a copy of the play sequence's events (or the events themselves when the play sequence is about to be
+** replaced, take true). */
+void split_recording(t_jmidifile *x, bool take)
+{
+    if (x->mf_recapart)
+        return;
+    assert(!x->mf_rec || x->mf_rec->events.empty());
+    if (!x->mf_rec)
+        x->mf_rec = new mf_sequence;
+    if (x->mf_play) {
+        if (take)
+            x->mf_rec->events = std::move(x->mf_play->events);
+        else
+            x->mf_rec->events = x->mf_play->events;
+        x->mf_rec->unsettled = x->mf_play->unsettled;
+    }
+    x->mf_recapart = 1;
+}
+
+/* The messages assembled since "clear", or null when there are none. */
+const mf_sequence *recorded(t_jmidifile *x)
+{
+    return x->mf_recapart ? x->mf_rec : x->mf_play;
 }
 
 /* "holdorder" (long on): a reader of many messages holds the order while it adds them, so that they are
@@ -175,14 +204,18 @@ long add_byte(t_jmidifile *x, unsigned char b, When when)
     const long used = x->mf_len;
     x->mf_len = 0;
     const double time = when();
-    if (!x->mf_rec)
+    // Until the play sequence changes other than by recording, it is the recording sequence too: a message is
+    // stored once.
+    if (x->mf_recapart && !x->mf_rec)
         x->mf_rec = new mf_sequence;
     if (x->mf_holdorder) {
         play(x)->add_unordered(time, msg, size);
-        x->mf_rec->add_unordered(time, msg, size);
+        if (x->mf_recapart)
+            x->mf_rec->add_unordered(time, msg, size);
     } else {
         play(x)->add(time, msg, size);
-        x->mf_rec->add(time, msg, size);
+        if (x->mf_recapart)
+            x->mf_rec->add(time, msg, size);
     }
     return used;
 }
@@ -251,6 +284,7 @@ long jmidifile_read(t_jmidifile *x, const char *name, short folder)
         for (const mf_sequence &t : f->tracks)
             merged->add_all(t, 0);
     mf_remove_meta(merged.get());
+    split_recording(x, true);
     delete x->mf_play;
     x->mf_play = merged.release();
     delete x->mf_kept;
@@ -306,8 +340,8 @@ long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multit
             for (const mf_sequence &t : source->tracks)
                 out.tracks.push_back(to_ticks(t, tempo));
         const size_t k = out.tracks.size();
-        if (x->mf_rec) {
-            mf_sequence copy = *x->mf_rec;
+        if (const mf_sequence *rec = recorded(x)) {
+            mf_sequence copy = *rec;
             mf_extract_meta(copy, &tempo, true);
             mf_ms_to_ticks(&copy, tempo);
             mf_sequence meta;
@@ -346,6 +380,7 @@ long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multit
 long jmidifile_getnumevents(t_jmidifile *x)
 {
     settle(x);
+    assert(x->mf_recapart || !x->mf_rec || x->mf_rec->events.empty());
     assert(!x->mf_kept || x->mf_kept->tracks.size() >= 2);
     assert((x->mf_buf == nullptr) == (x->mf_cap == 0) && x->mf_len >= 0 && (x->mf_cap == 0 || x->mf_len < x->mf_cap));
     return x->mf_play ? (long)x->mf_play->events.size() : 0;
@@ -372,6 +407,7 @@ long jmidifile_delayevents(t_jmidifile *x, double ms)
         return 0;
     if (x->mf_play->events.front().time + ms < 0)
         return -1;
+    split_recording(x, false);
     for (mf_event &e : x->mf_play->events)
         e.time += ms;
     return 0;
@@ -382,6 +418,8 @@ long jmidifile_scaleevents(t_jmidifile *x, double factor)
     settle(x);
     if (!x->mf_play)
         return -1;
+    if (!x->mf_play->events.empty())
+        split_recording(x, false);
     for (mf_event &e : x->mf_play->events)
         e.time *= factor;
     if (factor < 0)   // a negative factor turns the order round; the sequence stays in time order
@@ -397,6 +435,7 @@ long jmidifile_setinitialdelay(t_jmidifile *x, double ms)
     if (x->mf_play->events.empty())
         return 0;
     // Only the first event moves; it is put back in time order among the others.
+    split_recording(x, false);
     mf_event first = std::move(x->mf_play->events.front());
     x->mf_play->events.erase(x->mf_play->events.begin());
     x->mf_play->add(ms, std::move(first.bytes));
@@ -413,6 +452,7 @@ void jmidifile_clear(t_jmidifile *x)
         x->mf_rec->events.clear();
         x->mf_rec->unsettled = false;
     }
+    x->mf_recapart = 0;   // both empty: the play sequence is the recording one again
     delete x->mf_kept;
     x->mf_kept = nullptr;
 }
