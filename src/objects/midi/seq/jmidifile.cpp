@@ -119,25 +119,18 @@ void jmidifile_holdorder(t_jmidifile *x, long on)
         settle(x);
 }
 
+/* The size of a message by its status's high four bits: 0 for the system messages (complete with any byte
+** outside a sysex), -1 for no status yet. */
+constexpr signed char k_message_size[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3, 2, 2, 3, 0};
+
 /* The bytes a buffer needs: a running-status buffer (data first) holds one byte fewer than its message. */
-long expected_size(t_jmidifile *x)
+inline long expected_size(t_jmidifile *x)
 {
+    const long size = k_message_size[x->mf_status >> 4];
+    if (size <= 0)
+        return size == 0 ? x->mf_len : -1;
     const bool datafirst = x->mf_len > 0 && x->mf_buf[0] < 0x80;
-    switch (x->mf_status & 0xF0) {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
-        return datafirst ? 2 : 3;
-    case 0xC0:
-    case 0xD0:
-        return datafirst ? 1 : 2;
-    case 0xF0:
-        return x->mf_len;
-    default:
-        return -1;
-    }
+    return datafirst ? size - 1 : size;
 }
 
 /* One byte into the message being assembled; the time of a completed message is asked of when() only then,

@@ -273,14 +273,18 @@ long midiseq_getevent(t_midiseq *x, t_atom_long index, t_midifile_event *e)
 
 namespace {
 
-/* Called for every byte: the sequence's byte methods are found once for each sequence object. */
-void find_byte_methods(t_midiseq *x)
+__attribute__((noinline)) void look_up_byte_methods(t_midiseq *x)
 {
-    if (x->s_addbyte_of == x->s_seq && x->s_addbyte && x->s_addbytenow)
-        return;
     x->s_addbyte = object_method_direct_getmethod(x->s_seq, sel().addbyte);
     x->s_addbytenow = object_method_direct_getmethod(x->s_seq, sel().addbytenow);
     x->s_addbyte_of = x->s_seq;
+}
+
+/* Called for every byte: the sequence's byte methods are found once for each sequence object. */
+inline void find_byte_methods(t_midiseq *x)
+{
+    if (__builtin_expect(x->s_addbyte_of != x->s_seq || !x->s_addbyte || !x->s_addbytenow, 0))
+        look_up_byte_methods(x);
 }
 
 /* The time of a byte recorded now: ms since recording began, after what was there for "append". */
