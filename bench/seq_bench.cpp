@@ -4,7 +4,8 @@
 // same process, the baseline first, and the second of each reports its time as a ratio of the baseline's; and
 // reading a 200,000-event text sequence whose times run backwards against one whose times run forwards (the
 // same lines in the other order), which must grow with the file as the forward read does. For scale, the
-// kernel's dispatch of as many int messages to an object that does nothing.
+// kernel's dispatch of as many int messages to an object that does nothing, and the recording again with the
+// bytes given to "seq"'s int method found once (as a cord's outlet keeps it), which leaves out that dispatch.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
