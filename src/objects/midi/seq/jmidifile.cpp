@@ -133,11 +133,55 @@ inline long expected_size(t_jmidifile *x)
     return datafirst ? size - 1 : size;
 }
 
+/* The message in the buffer, complete, into the sequences at the time when() gives: the bytes it used. */
+template <typename When>
+long complete(t_jmidifile *x, When when)
+{
+    const bool running = x->mf_buf[0] < 0x80 && (x->mf_status & 0xF0) != 0xF0;
+    // The message is made in place in each sequence's new event: a channel message allocates nothing.
+    const uint8_t *msg = x->mf_buf;
+    size_t size = (size_t)x->mf_len;
+    uint8_t withstatus[3];
+    if (running) {
+        assert(x->mf_len <= 2);
+        withstatus[0] = x->mf_status;
+        std::memcpy(withstatus + 1, x->mf_buf, (size_t)x->mf_len);
+        msg = withstatus;
+        size++;
+    }
+    const long used = x->mf_len;
+    x->mf_len = 0;
+    const double time = when();
+    // Until the play sequence changes other than by recording, it is the recording sequence too: a message is
+    // stored once.
+    if (x->mf_recapart && !x->mf_rec)
+        x->mf_rec = new mf_sequence;
+    if (x->mf_holdorder) {
+        play(x)->add_unordered(time, msg, size);
+        if (x->mf_recapart)
+            x->mf_rec->add_unordered(time, msg, size);
+    } else {
+        play(x)->add(time, msg, size);
+        if (x->mf_recapart)
+            x->mf_rec->add(time, msg, size);
+    }
+    return used;
+}
+
 /* One byte into the message being assembled; the time of a completed message is asked of when() only then,
 ** so that a recorder reads its clock once a message rather than once a byte. */
 template <typename When>
 long add_byte(t_jmidifile *x, unsigned char b, When when)
 {
+    // The most common byte, a data byte of a channel message under way, goes straight into the buffer; the
+    // steps below would do the same with it.
+    if (b < 0x80 && !x->mf_insysex && x->mf_len + 1 < x->mf_cap) {
+        const long size = k_message_size[x->mf_status >> 4];
+        if (size > 0) {
+            x->mf_buf[x->mf_len++] = b;
+            return x->mf_len == (x->mf_buf[0] < 0x80 ? size - 1 : size) ? complete(x, when) : 0;
+        }
+    }
     if (x->mf_len + 1 >= x->mf_cap) {
         const long cap = x->mf_buf ? x->mf_cap * 2 : 64;
         auto *grown = (unsigned char *)(x->mf_buf ? sysmem_resizeptr(x->mf_buf, cap) : sysmem_newptr(cap));
@@ -182,35 +226,7 @@ long add_byte(t_jmidifile *x, unsigned char b, When when)
     }
     if (x->mf_len != want)
         return 0;
-    const bool running = x->mf_buf[0] < 0x80 && (x->mf_status & 0xF0) != 0xF0;
-    // The message is made in place in each sequence's new event: a channel message allocates nothing.
-    const uint8_t *msg = x->mf_buf;
-    size_t size = (size_t)x->mf_len;
-    uint8_t withstatus[3];
-    if (running) {
-        assert(x->mf_len <= 2);
-        withstatus[0] = x->mf_status;
-        std::memcpy(withstatus + 1, x->mf_buf, (size_t)x->mf_len);
-        msg = withstatus;
-        size++;
-    }
-    const long used = x->mf_len;
-    x->mf_len = 0;
-    const double time = when();
-    // Until the play sequence changes other than by recording, it is the recording sequence too: a message is
-    // stored once.
-    if (x->mf_recapart && !x->mf_rec)
-        x->mf_rec = new mf_sequence;
-    if (x->mf_holdorder) {
-        play(x)->add_unordered(time, msg, size);
-        if (x->mf_recapart)
-            x->mf_rec->add_unordered(time, msg, size);
-    } else {
-        play(x)->add(time, msg, size);
-        if (x->mf_recapart)
-            x->mf_rec->add(time, msg, size);
-    }
-    return used;
+    return complete(x, when);
 }
 
 long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
