@@ -27,6 +27,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -769,6 +770,31 @@ TEST_F(SeqTest, ALongMixedRecordingPlaysBackAndIsWrittenAsItCame)
     seq_send(back, "start");
     play_through(last_time);
     EXPECT_EQ(seq_take(), played);
+}
+
+/* A sequence object that recorded and then reads a file plays the file, and still holds what it recorded for
+** a multi-track write until it is cleared. */
+TEST_F(SeqTest, ASequenceReadAfterRecordingKeepsWhatWasRecorded)
+{
+    object *jm = (object *)object_new_typed(csym_nobox, gensym("jmidifile"), 0, nullptr);
+    ASSERT_NE(jm, nullptr);
+    made.push_back(jm);
+    for (const auto &[time, byte] : std::vector<std::pair<double, int>>{{0, 0xC2}, {0, 5}, {250, 0xC2}, {250, 6}}) {
+        t_midifile_byte b;
+        b.time = time;
+        b.byte = (unsigned char)byte;
+        object_method(jm, gensym("addbyte"), &b);
+    }
+    write_file(path("one.mid"), std::string(k_recorded_file.begin(), k_recorded_file.end()));
+    ASSERT_EQ((t_ptr_int)object_method(jm, gensym("read"), path("one.mid").c_str(), (t_ptr_int)0), 0);
+    EXPECT_EQ((long)(t_ptr_int)object_method(jm, gensym("getnumevents")), 5);   // the file's events
+    ASSERT_EQ((t_ptr_int)object_method(jm, gensym("write"), path("multi.mid").c_str(), (t_ptr_int)0, (t_ptr_int)1), 0);
+    EXPECT_EQ(read_bytes(path("multi.mid")),
+              (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k', 0, 0, 0, 10, 0, 0xC2,
+                     5, 0x83, 0x60, 6, 0, 0xFF, 0x2F, 0}));
+    object_method(jm, gensym("clear"));
+    ASSERT_EQ((t_ptr_int)object_method(jm, gensym("write"), path("none.mid").c_str(), (t_ptr_int)0, (t_ptr_int)1), 0);
+    EXPECT_EQ(read_bytes(path("none.mid")), (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0x03, 0xC0}));
 }
 
 /* Shifting or scaling what was played leaves what was recorded: a multi-track write holds the messages at the
