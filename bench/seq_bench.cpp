@@ -4,7 +4,8 @@
 // same process, the baseline first, and the second of each reports its time as a ratio of the baseline's; and
 // reading a 200,000-event text sequence whose times run backwards against one whose times run forwards (the
 // same lines in the other order), which must grow with the file as the forward read does. For scale, the
-// kernel's dispatch of as many int messages to an object that does nothing.
+// kernel's dispatch of as many int messages to an object that does nothing, and the recording again with the
+// bytes given to "seq"'s int method found once (as a cord's outlet keeps it), which leaves out that dispatch.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -234,7 +235,10 @@ void BM_IntMessagesOnly(benchmark::State &state)
 }
 BENCHMARK(BM_IntMessagesOnly)->Unit(benchmark::kMillisecond);
 
-void BM_SeqRecord(benchmark::State &state)
+/* Recording a million bytes: note-on messages (status and two data bytes), the scheduler's time moving on
+** one millisecond a message. The bytes reach the sequencer by a typed message each, as the aim measures, or by
+** its int method found once, as a cord's outlet keeps it: the second shows "seq"'s own work a byte. */
+void record(benchmark::State &state, bool kept_method)
 {
     object *x = (object *)object_new_typed(csym_box, gensym("seq"), 0, nullptr);
     if (!x) {
@@ -242,13 +246,15 @@ void BM_SeqRecord(benchmark::State &state)
         return;
     }
     // Bytes reach a sequencer from the scheduler, whose time is read once a run: a driven scheduler of its
-    // own stands for it, one millisecond a message.
+    // own stands for it.
     t_scheduler *s = scheduler_new();
     scheduler_chaintoglobal(s, 0);
     scheduler_is_run_by_pluginterface(s);
     auto *seq = (t_midiseq *)x;
     clock_free(seq->s_clock);
     seq->s_clock = clock_new_withscheduler(x, PLIX_METHOD(seq_private::midiseq_clk), s);
+    typedef void (*t_intmethod)(object *x, t_atom_long n);
+    const auto int_method = (t_intmethod)(void *)zgetfn(x, csym_int);
     double total = 0;
     for (auto _ : state) {
         scheduler_settime(s, 0);
@@ -257,20 +263,41 @@ void BM_SeqRecord(benchmark::State &state)
         for (long i = 0; i < k_bytes; i++) {
             if (i % 3 == 0)
                 scheduler_settime(s, (double)(i / 3));
-            atom a;
-            atom_setlong(&a, i % 3 == 0 ? 0x90 : i % 3 == 1 ? 60 : 100);
-            typedmess(x, csym_int, 1, &a);
+            const t_atom_long b = i % 3 == 0 ? 0x90 : i % 3 == 1 ? 60 : 100;
+            if (kept_method) {
+                int_method(x, b);
+            } else {
+                atom a;
+                atom_setlong(&a, b);
+                typedmess(x, csym_int, 1, &a);
+            }
         }
         total += now_ns() - t0;
         message(x, "stop", {});
     }
-    const double per = state.iterations() ? total / (double)state.iterations() : 0;
-    if (s_vector_ns > 0)
-        state.counters["ratio"] = per / s_vector_ns;
+    const long events = seq_private::midiseq_numevents(seq);
+    if (events != k_bytes / 3) {   // a note-on every three bytes, the last status byte left unfinished
+        state.SkipWithError("the sequence recorded is not the bytes sent");
+    } else {
+        const double per = state.iterations() ? total / (double)state.iterations() : 0;
+        if (s_vector_ns > 0)
+            state.counters["ratio"] = per / s_vector_ns;
+    }
     object_free(x);
     object_free(s);
 }
+
+void BM_SeqRecord(benchmark::State &state)
+{
+    record(state, false);
+}
 BENCHMARK(BM_SeqRecord)->Unit(benchmark::kMillisecond);
+
+void BM_SeqRecordKeptMethod(benchmark::State &state)
+{
+    record(state, true);
+}
+BENCHMARK(BM_SeqRecordKeptMethod)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,7 +4,9 @@
 ** Invariants: mf_buf holds mf_len < mf_cap bytes (or is null with both 0); the play and recording sequences
 ** and the kept file are null or owned; the kept file has two or more tracks, times in ms; files are written
 ** through a temporary file renamed over the old one; while the order is held the play and recording sequences
-** take messages at their ends and are settled before anything reads them or the hold ends.
+** take messages at their ends and are settled before anything reads them or the hold ends; until a read,
+** a shift or a scaling changes the play sequence, it is the recording sequence too (mf_recapart 0, mf_rec
+** empty), so that a recorded message is stored once.
 */
 #include "objects/midi/seq/jmidifile.h"
 #include "objects/midi/seq/midifile_codec.h"
@@ -36,14 +38,14 @@ typedef struct _jmidifile {
     object mf_ob;
     mf_sequence *mf_play;       /* made on first need; times in ms */
     mf_file *mf_kept;           /* the last file read, when it had two or more tracks; times in ms */
-    mf_sequence *mf_rec;        /* a copy of every assembled message */
+    mf_sequence *mf_rec;        /* every message assembled since "clear", once apart from the play sequence */
     unsigned char *mf_buf;
     long mf_cap;
     long mf_len;
     unsigned char mf_status;    /* the running status */
-    double mf_lasttime;         /* ms, of the last byte */
     char mf_insysex;
     char mf_holdorder;          /* messages go to the sequences' ends, put in order once at "holdorder" 0 */
+    char mf_recapart;           /* 0: the recording sequence is the play sequence itself, mf_rec holds nothing */
 } t_jmidifile;
 
 plixclass *s_jmidifile_class = nullptr;
@@ -77,8 +79,34 @@ void settle(t_jmidifile *x)
 {
     if (x->mf_play)
         x->mf_play->settle();
-    if (x->mf_rec)
+    if (x->mf_rec && x->mf_recapart)
         x->mf_rec->settle();
+}
+
+/* Before the play sequence changes other than by recording: the recording sequence becomes a sequence of its
+** own, a copy of the play sequence's events (or the events themselves when the play sequence is about to be
+** replaced, take true). */
+void split_recording(t_jmidifile *x, bool take)
+{
+    if (x->mf_recapart)
+        return;
+    assert(!x->mf_rec || x->mf_rec->events.empty());
+    if (!x->mf_rec)
+        x->mf_rec = new mf_sequence;
+    if (x->mf_play) {
+        if (take)
+            x->mf_rec->events = std::move(x->mf_play->events);
+        else
+            x->mf_rec->events = x->mf_play->events;
+        x->mf_rec->unsettled = x->mf_play->unsettled;
+    }
+    x->mf_recapart = 1;
+}
+
+/* The messages assembled since "clear", or null when there are none. */
+const mf_sequence *recorded(t_jmidifile *x)
+{
+    return x->mf_recapart ? x->mf_rec : x->mf_play;
 }
 
 /* "holdorder" (long on): a reader of many messages holds the order while it adds them, so that they are
@@ -91,31 +119,69 @@ void jmidifile_holdorder(t_jmidifile *x, long on)
         settle(x);
 }
 
+/* The size of a message by its status's high four bits: 0 for the system messages (complete with any byte
+** outside a sysex), -1 for no status yet. */
+constexpr signed char k_message_size[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3, 2, 2, 3, 0};
+
 /* The bytes a buffer needs: a running-status buffer (data first) holds one byte fewer than its message. */
-long expected_size(t_jmidifile *x)
+inline long expected_size(t_jmidifile *x)
 {
+    const long size = k_message_size[x->mf_status >> 4];
+    if (size <= 0)
+        return size == 0 ? x->mf_len : -1;
     const bool datafirst = x->mf_len > 0 && x->mf_buf[0] < 0x80;
-    switch (x->mf_status & 0xF0) {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
-        return datafirst ? 2 : 3;
-    case 0xC0:
-    case 0xD0:
-        return datafirst ? 1 : 2;
-    case 0xF0:
-        return x->mf_len;
-    default:
-        return -1;
-    }
+    return datafirst ? size - 1 : size;
 }
 
-long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
+/* The message in the buffer, complete, into the sequences at the time when() gives: the bytes it used. */
+template <typename When>
+long complete(t_jmidifile *x, When when)
 {
-    if (!mb)
-        return 0;
+    const bool running = x->mf_buf[0] < 0x80 && (x->mf_status & 0xF0) != 0xF0;
+    // The message is made in place in each sequence's new event: a channel message allocates nothing.
+    const uint8_t *msg = x->mf_buf;
+    size_t size = (size_t)x->mf_len;
+    uint8_t withstatus[3];
+    if (running) {
+        assert(x->mf_len <= 2);
+        withstatus[0] = x->mf_status;
+        std::memcpy(withstatus + 1, x->mf_buf, (size_t)x->mf_len);
+        msg = withstatus;
+        size++;
+    }
+    const long used = x->mf_len;
+    x->mf_len = 0;
+    const double time = when();
+    // Until the play sequence changes other than by recording, it is the recording sequence too: a message is
+    // stored once.
+    if (x->mf_recapart && !x->mf_rec)
+        x->mf_rec = new mf_sequence;
+    if (x->mf_holdorder) {
+        play(x)->add_unordered(time, msg, size);
+        if (x->mf_recapart)
+            x->mf_rec->add_unordered(time, msg, size);
+    } else {
+        play(x)->add(time, msg, size);
+        if (x->mf_recapart)
+            x->mf_rec->add(time, msg, size);
+    }
+    return used;
+}
+
+/* One byte into the message being assembled; the time of a completed message is asked of when() only then,
+** so that a recorder reads its clock once a message rather than once a byte. */
+template <typename When>
+long add_byte(t_jmidifile *x, unsigned char b, When when)
+{
+    // The most common byte, a data byte of a channel message under way, goes straight into the buffer; the
+    // steps below would do the same with it.
+    if (b < 0x80 && !x->mf_insysex && x->mf_len + 1 < x->mf_cap) {
+        const long size = k_message_size[x->mf_status >> 4];
+        if (size > 0) {
+            x->mf_buf[x->mf_len++] = b;
+            return x->mf_len == (x->mf_buf[0] < 0x80 ? size - 1 : size) ? complete(x, when) : 0;
+        }
+    }
     if (x->mf_len + 1 >= x->mf_cap) {
         const long cap = x->mf_buf ? x->mf_cap * 2 : 64;
         auto *grown = (unsigned char *)(x->mf_buf ? sysmem_resizeptr(x->mf_buf, cap) : sysmem_newptr(cap));
@@ -128,7 +194,6 @@ long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
         x->mf_buf = grown;
         x->mf_cap = cap;
     }
-    const unsigned char b = mb->byte;
     if (b == 240) {
         if (x->mf_len > 0) {
             cpost("jmidifile_addbytes: status byte should be first");
@@ -152,7 +217,6 @@ long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
     }
     assert(x->mf_len + 1 < x->mf_cap);
     x->mf_buf[x->mf_len++] = b;
-    x->mf_lasttime = mb->time;
     if (x->mf_insysex)
         return 0;
     const long want = expected_size(x);
@@ -162,23 +226,17 @@ long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
     }
     if (x->mf_len != want)
         return 0;
-    const bool running = x->mf_buf[0] < 0x80 && (x->mf_status & 0xF0) != 0xF0;
-    std::vector<uint8_t> msg((size_t)x->mf_len + (running ? 1 : 0));
-    if (running)
-        msg[0] = x->mf_status;
-    std::memcpy(msg.data() + (running ? 1 : 0), x->mf_buf, (size_t)x->mf_len);
-    const long used = x->mf_len;
-    x->mf_len = 0;
-    if (!x->mf_rec)
-        x->mf_rec = new mf_sequence;
-    if (x->mf_holdorder) {
-        play(x)->add_unordered(x->mf_lasttime, msg);
-        x->mf_rec->add_unordered(x->mf_lasttime, std::move(msg));
-    } else {
-        play(x)->add(x->mf_lasttime, msg);
-        x->mf_rec->add(x->mf_lasttime, std::move(msg));
-    }
-    return used;
+    return complete(x, when);
+}
+
+long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
+{
+    return mb ? add_byte(x, mb->byte, [mb] { return mb->time; }) : 0;
+}
+
+long jmidifile_addbytenow(t_jmidifile *x, long byte, double (*now)(void *arg), void *arg)
+{
+    return now ? add_byte(x, (unsigned char)(byte & 255), [now, arg] { return now(arg); }) : 0;
 }
 
 bool read_whole(const char *path, std::vector<uint8_t> *out)
@@ -235,6 +293,7 @@ long jmidifile_read(t_jmidifile *x, const char *name, short folder)
         for (const mf_sequence &t : f->tracks)
             merged->add_all(t, 0);
     mf_remove_meta(merged.get());
+    split_recording(x, true);
     delete x->mf_play;
     x->mf_play = merged.release();
     delete x->mf_kept;
@@ -290,8 +349,8 @@ long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multit
             for (const mf_sequence &t : source->tracks)
                 out.tracks.push_back(to_ticks(t, tempo));
         const size_t k = out.tracks.size();
-        if (x->mf_rec) {
-            mf_sequence copy = *x->mf_rec;
+        if (const mf_sequence *rec = recorded(x)) {
+            mf_sequence copy = *rec;
             mf_extract_meta(copy, &tempo, true);
             mf_ms_to_ticks(&copy, tempo);
             mf_sequence meta;
@@ -330,6 +389,7 @@ long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multit
 long jmidifile_getnumevents(t_jmidifile *x)
 {
     settle(x);
+    assert(x->mf_recapart || !x->mf_rec || x->mf_rec->events.empty());
     assert(!x->mf_kept || x->mf_kept->tracks.size() >= 2);
     assert((x->mf_buf == nullptr) == (x->mf_cap == 0) && x->mf_len >= 0 && (x->mf_cap == 0 || x->mf_len < x->mf_cap));
     return x->mf_play ? (long)x->mf_play->events.size() : 0;
@@ -356,6 +416,7 @@ long jmidifile_delayevents(t_jmidifile *x, double ms)
         return 0;
     if (x->mf_play->events.front().time + ms < 0)
         return -1;
+    split_recording(x, false);
     for (mf_event &e : x->mf_play->events)
         e.time += ms;
     return 0;
@@ -366,6 +427,8 @@ long jmidifile_scaleevents(t_jmidifile *x, double factor)
     settle(x);
     if (!x->mf_play)
         return -1;
+    if (!x->mf_play->events.empty())
+        split_recording(x, false);
     for (mf_event &e : x->mf_play->events)
         e.time *= factor;
     if (factor < 0)   // a negative factor turns the order round; the sequence stays in time order
@@ -381,6 +444,7 @@ long jmidifile_setinitialdelay(t_jmidifile *x, double ms)
     if (x->mf_play->events.empty())
         return 0;
     // Only the first event moves; it is put back in time order among the others.
+    split_recording(x, false);
     mf_event first = std::move(x->mf_play->events.front());
     x->mf_play->events.erase(x->mf_play->events.begin());
     x->mf_play->add(ms, std::move(first.bytes));
@@ -397,6 +461,7 @@ void jmidifile_clear(t_jmidifile *x)
         x->mf_rec->events.clear();
         x->mf_rec->unsettled = false;
     }
+    x->mf_recapart = 0;   // both empty: the play sequence is the recording one again
     delete x->mf_kept;
     x->mf_kept = nullptr;
 }
@@ -447,6 +512,7 @@ void jmidifile_initclass(void)
     class_addmethod(c, PLIX_METHOD(jmidifile_clear), "clear", 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_setinitialdelay), "setinitialdelay", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_addbyte), "addbyte", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_addbytenow), "addbytenow", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_holdorder), "holdorder", A_CANT, 0);
     class_register(csym_nobox, c);
     s_jmidifile_class = c;

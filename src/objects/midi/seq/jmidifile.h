@@ -7,6 +7,9 @@
 **   "write" (const char *name, short folder, long multitrack)    -> 0, or -1 (the old file kept)
 **   "getevent" (t_atom_long index, t_midifile_event *out)        -> 0, or -1
 **   "addbyte" (t_midifile_byte *b)                               -> bytes the completed message used, or 0
+**   "addbytenow" (long byte, double (*now)(void *), void *arg)   -> as "addbyte" for a byte arriving now:
+**                                                                   now(arg) gives the time, asked only when
+**                                                                   the byte completes a message
 **   "holdorder" (long on)                                        -> while on, completed messages are kept at
 **                                                                   the end and sorted once when it is turned
 **                                                                   off (or something reads the events), each

@@ -129,7 +129,7 @@ bool read_track(Reader r, mf_sequence *track, std::string *why)
             *why = "truncated event";
             return false;
         }
-        std::vector<uint8_t> ev;
+        mf_bytes ev;
         if (b == 0xFF) {
             uint8_t type;
             uint32_t len;
@@ -140,7 +140,7 @@ bool read_track(Reader r, mf_sequence *track, std::string *why)
             }
             ev.push_back(0xFF);
             ev.push_back(type);
-            ev.insert(ev.end(), lenstart, r.p + len);
+            ev.append(lenstart, r.p + len);
             r.p += len;
             track->events.push_back({tick, std::move(ev)});
             if (type == 0x2F)
@@ -156,8 +156,8 @@ bool read_track(Reader r, mf_sequence *track, std::string *why)
             }
             ev.push_back(b);
             if (b == 0xF7)   // an escape keeps its length, so that it is written back as it came
-                ev.insert(ev.end(), lenstart, r.p);
-            ev.insert(ev.end(), r.p, r.p + len);
+                ev.append(lenstart, r.p);
+            ev.append(r.p, r.p + len);
             r.p += len;
             track->events.push_back({tick, std::move(ev)});
             continue;
@@ -253,7 +253,7 @@ void write_track(std::vector<uint8_t> &out, const mf_sequence &t)
 
 } // namespace
 
-void mf_sequence::add(double time, std::vector<uint8_t> bytes)
+void mf_sequence::add(double time, mf_bytes bytes)
 {
     assert(!unsettled);
     if (events.empty() || !(time < events.back().time)) {   // recording and reading add at the end
@@ -265,7 +265,7 @@ void mf_sequence::add(double time, std::vector<uint8_t> bytes)
     events.insert(at, mf_event{time, std::move(bytes)});
 }
 
-void mf_sequence::add_unordered(double time, std::vector<uint8_t> bytes)
+void mf_sequence::add_unordered(double time, mf_bytes bytes)
 {
     assert(time == time);
     if (!events.empty() && time < events.back().time)

@@ -10,15 +10,22 @@
 #ifndef PLIX_OBJECTS_MIDI_SEQ_MIDIFILE_CODEC_H
 #define PLIX_OBJECTS_MIDI_SEQ_MIDIFILE_CODEC_H
 
+#include "objects/midi/seq/midifile_bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 /* One event: its time (ticks in a file as read, seconds or ticks once converted) and its bytes. */
 struct mf_event {
     double time = 0;
-    std::vector<uint8_t> bytes;
+    mf_bytes bytes;
+
+    mf_event() = default;
+    mf_event(double t, mf_bytes b) noexcept : time(t), bytes(std::move(b)) {}
+    mf_event(double t, const uint8_t *p, size_t n) : time(t), bytes(p, n) {}
 };
 
 /* Events in time order; equal times keep the order they were added in. Between add_unordered and settle the
@@ -28,9 +35,23 @@ struct mf_sequence {
     bool unsettled = false;
 
     /* Inserts after every event of the same or an earlier time. */
-    void add(double time, std::vector<uint8_t> bytes);
+    void add(double time, mf_bytes bytes);
+    /* The same for a message's bytes, made in place when the event goes at the end (as recording adds). */
+    void add(double time, const uint8_t *p, size_t n)
+    {
+        if (!unsettled && (events.empty() || !(time < events.back().time)))
+            events.emplace_back(time, p, n);
+        else
+            add(time, mf_bytes(p, n));
+    }
     /* Appends whatever the time (never NaN); many of them and one settle cost a sort, not a shift each. */
-    void add_unordered(double time, std::vector<uint8_t> bytes);
+    void add_unordered(double time, mf_bytes bytes);
+    void add_unordered(double time, const uint8_t *p, size_t n)
+    {
+        if (!events.empty() && time < events.back().time)
+            unsettled = true;
+        events.emplace_back(time, p, n);
+    }
     /* Back in time order, equal times in the order added, when an add_unordered left them out of it. */
     void settle();
     /* Every event of the other sequence (in time order), each at its own time plus offset, after this one's

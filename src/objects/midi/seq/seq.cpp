@@ -54,6 +54,7 @@ symbol *seq_sym(const char *s)
 /* The selectors of the calls made for every byte and event, found once. */
 struct Selectors {
     symbol *addbyte = gensym("addbyte");
+    symbol *addbytenow = gensym("addbytenow");
     symbol *getevent = gensym("getevent");
     symbol *getnumevents = gensym("getnumevents");
 };
@@ -270,18 +271,46 @@ long midiseq_getevent(t_midiseq *x, t_atom_long index, t_midifile_event *e)
     return (long)(t_ptr_int)object_method(x->s_seq, sel().getevent, index, e);
 }
 
+namespace {
+
+__attribute__((noinline)) void look_up_byte_methods(t_midiseq *x)
+{
+    x->s_addbyte = object_method_direct_getmethod(x->s_seq, sel().addbyte);
+    x->s_addbytenow = object_method_direct_getmethod(x->s_seq, sel().addbytenow);
+    x->s_addbyte_of = x->s_seq;
+}
+
+/* Called for every byte: the sequence's byte methods are found once for each sequence object. */
+inline void find_byte_methods(t_midiseq *x)
+{
+    if (__builtin_expect(x->s_addbyte_of != x->s_seq || !x->s_addbyte || !x->s_addbytenow, 0))
+        look_up_byte_methods(x);
+}
+
+/* The time of a byte recorded now: ms since recording began, after what was there for "append". */
+double record_time(void *arg)
+{
+    auto *x = (t_midiseq *)arg;
+    return midiseq_now(x) - x->s_recstart + x->s_recoffset;
+}
+
+} // namespace
+
 void midiseq_addbyte(t_midiseq *x, long byte, double time)
 {
     t_midifile_byte b;
     b.time = time;
     b.byte = (unsigned char)(byte & 255);
-    // Called for every byte recorded: the method is found once for each sequence object.
-    if (x->s_addbyte_of != x->s_seq || !x->s_addbyte) {
-        x->s_addbyte = object_method_direct_getmethod(x->s_seq, sel().addbyte);
-        x->s_addbyte_of = x->s_seq;
-    }
+    find_byte_methods(x);
     typedef long (*t_addbyte)(object *seq, t_midifile_byte *b);
     ((t_addbyte)(void *)x->s_addbyte)(x->s_seq, &b);
+}
+
+void midiseq_addbytenow(t_midiseq *x, long byte)
+{
+    find_byte_methods(x);
+    typedef long (*t_addbytenow)(object *seq, long byte, double (*now)(void *), void *arg);
+    ((t_addbytenow)(void *)x->s_addbytenow)(x->s_seq, byte & 255, record_time, x);
 }
 
 long midiseq_init(t_midiseq *x, void (*clk)(t_midiseq *))
@@ -317,7 +346,8 @@ void midiseq_int(t_midiseq *x, t_atom_long n)
         x->s_insysex = 1;
     else if (b == 247 && x->s_insysex)
         x->s_insysex = 0;
-    midiseq_addbyte(x, b, midiseq_now(x) - x->s_recstart + x->s_recoffset);
+    // The clock is read only when the byte completes a message: a message's time is its last byte's.
+    midiseq_addbytenow(x, b);
 }
 
 void midiseq_stop(t_midiseq *x)

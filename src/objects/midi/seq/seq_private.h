@@ -20,6 +20,7 @@ double midiseq_now(t_midiseq *x);     /* ms on the object's scheduler */
 long midiseq_numevents(t_midiseq *x);
 long midiseq_getevent(t_midiseq *x, t_atom_long index, t_midifile_event *e);
 void midiseq_addbyte(t_midiseq *x, long byte, double time);
+void midiseq_addbytenow(t_midiseq *x, long byte);   /* a byte arriving now, while recording */
 
 void midiseq_int(t_midiseq *x, t_atom_long n);
 void midiseq_start(t_midiseq *x, t_atom_long s);

@@ -20,12 +20,14 @@
 #include "objects/midi/seq/seq.h"
 #include "objects/midi/seq/seq_private.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -602,6 +604,251 @@ TEST_F(SeqTest, DelaysAndScaling)
         }
         seq_send(o, "write " + path("d.txt"));
         EXPECT_EQ(read_file(path("d.txt")), s.written) << s.message;
+    }
+}
+
+/* A long recording of every kind of message: notes with and without running status, two-byte messages,
+** controllers and bends, sysexes short and long (longer than an event holds in place), sysexes spread over
+** two times, and active sensing between and inside messages. Each entry is what is sent at its time and, when
+** it completes a message, the message as the sequence must hold it. */
+struct Sent {
+    double time;     // scheduler ms
+    Bytes bytes;     // as sent
+    Bytes message;   // the message completed by the last byte, status included; empty when none
+};
+
+std::vector<Sent> mixed_stream()
+{
+    std::vector<Sent> out;
+    double t = 1000;
+    uint8_t last_status = 0;   // of the last channel message sent, while running status holds
+    for (int k = 0; k < 600; k++) {
+        if (k % 5 != 4)   // every fifth message shares the time of the one before
+            t += 25;
+        const uint8_t ch = (uint8_t)(k % 16);
+        Bytes msg;
+        switch (k % 9) {
+        case 0:
+        case 1:
+            msg = {(uint8_t)(0x90 | (k / 9 % 3)), (uint8_t)(36 + k % 48), (uint8_t)(1 + k % 127)};
+            break;
+        case 2:
+            msg = {(uint8_t)(0x80 | (k / 9 % 3)), (uint8_t)(36 + k % 48), 0};
+            break;
+        case 3:
+            msg = {(uint8_t)(0xC0 | ch), (uint8_t)(k % 128)};
+            break;
+        case 4:
+            msg = {(uint8_t)(0xB0 | ch), 7, (uint8_t)(k % 128)};
+            break;
+        case 5:
+            msg = {(uint8_t)(0xE0 | ch), (uint8_t)(k % 128), (uint8_t)(k * 3 % 128)};
+            break;
+        case 6:
+            msg = {(uint8_t)(0xD0 | ch), (uint8_t)(k % 100)};
+            break;
+        default: {
+            // Sysexes of 2 to 41 bytes; some are cut in two, their end coming 25 ms later.
+            msg = {0xF0};
+            const int n = (k * 7) % 40;
+            for (int i = 0; i < n; i++)
+                msg.push_back((uint8_t)((k + i) % 128));
+            msg.push_back(0xF7);
+            if (k % 4 == 0 && msg.size() > 3) {
+                const size_t half = msg.size() / 2;
+                out.push_back({t, Bytes(msg.begin(), msg.begin() + (long)half), {}});
+                out.back().bytes.push_back(254);   // active sensing inside the sysex
+                t += 25;
+                out.push_back({t, Bytes(msg.begin() + (long)half, msg.end()), msg});
+            } else {
+                out.push_back({t, msg, msg});
+            }
+            last_status = 0;   // a sysex ends running status: the next message sends its status again
+            continue;
+        }
+        }
+        Bytes sent = msg;
+        if (msg[0] == last_status)
+            sent.erase(sent.begin());   // running status
+        if (k % 11 == 0)
+            sent.insert(sent.begin() + 1, 254);   // active sensing between the bytes of a message
+        last_status = msg[0];
+        out.push_back({t, sent, msg});
+    }
+    return out;
+}
+
+/* Writes a number as a MIDI file's variable-length quantity. */
+void put_varlen(Bytes &out, uint32_t v)
+{
+    Bytes rev{(uint8_t)(v & 0x7F)};
+    while ((v >>= 7) != 0)
+        rev.push_back((uint8_t)(0x80 | (v & 0x7F)));
+    out.insert(out.end(), rev.rbegin(), rev.rend());
+}
+
+/* Runs the scheduler from 100000 ms to past the sequence's end in short steps: a run takes a few dozen clocks
+** at most. */
+void play_through(double length)
+{
+    for (double t = 100000; t <= 100000 + length + 100; t += 5)
+        scheduler_run(g_sched, t);
+}
+
+TEST_F(SeqTest, ALongMixedRecordingPlaysBackAndIsWrittenAsItCame)
+{
+    const std::vector<Sent> stream = mixed_stream();
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    scheduler_settime(g_sched, 1000);
+    seq_send(o, "record");
+    for (const Sent &s : stream) {
+        scheduler_settime(g_sched, s.time);
+        for (uint8_t b : s.bytes) {
+            atom a;
+            atom_setlong(&a, b);
+            typedmess(o, csym_int, 1, &a);
+        }
+    }
+    seq_send(o, "stop");
+
+    // What must have been recorded: each message at the time of its last byte, after recording began.
+    std::string played, text;
+    Bytes track;
+    long long last_tick = 0;
+    uint8_t last_status = 0;
+    size_t messages = 0;
+    double last_time = 0;
+    for (const Sent &s : stream) {
+        if (s.message.empty())
+            continue;
+        messages++;
+        const double t = s.time - 1000;
+        last_time = t;
+        text += std::to_string((long)t);
+        for (uint8_t b : s.message) {
+            played += (played.empty() ? "" : "|") + std::to_string((long)(100000 + t)) + ":" + std::to_string(b);
+            text += " " + std::to_string(b);
+        }
+        text += ";\n";
+        // 960 ticks a quarter note at 120 a minute: 25 ms are 48 ticks.
+        const long long tick = std::llround(t * 1.92);
+        put_varlen(track, (uint32_t)(tick - last_tick));
+        last_tick = tick;
+        const uint8_t status = s.message[0];
+        if (status == 0xF0) {
+            track.push_back(0xF0);
+            put_varlen(track, (uint32_t)(s.message.size() - 1));
+            track.insert(track.end(), s.message.begin() + 1, s.message.end());
+        } else {
+            track.insert(track.end(), s.message.begin() + (status == last_status ? 1 : 0), s.message.end());
+        }
+        last_status = status;
+    }
+    played += "|" + std::to_string((long)(100000 + last_time)) + ":done";
+    track.insert(track.end(), {0, 0xFF, 0x2F, 0});
+    Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k'};
+    for (int shift = 24; shift >= 0; shift -= 8)
+        file.push_back((uint8_t)(track.size() >> shift));
+    file.insert(file.end(), track.begin(), track.end());
+    ASSERT_EQ(seq_private::midiseq_numevents((t_midiseq *)o), (long)messages);
+
+    scheduler_settime(g_sched, 100000);
+    seq_send(o, "start");
+    play_through(last_time);
+    EXPECT_EQ(seq_take(), played);
+    seq_send(o, "write " + path("long.txt"));
+    EXPECT_EQ(read_file(path("long.txt")), text);
+    seq_send(o, "write " + path("long.mid"));
+    EXPECT_EQ(read_bytes(path("long.mid")), file);
+
+    // The file read back by another sequencer plays the same.
+    object *back = make("seq");
+    ASSERT_NE(back, nullptr);
+    seq_send(back, "read " + path("long.mid"));
+    scheduler_settime(g_sched, 100000);
+    seq_send(back, "start");
+    play_through(last_time);
+    EXPECT_EQ(seq_take(), played);
+}
+
+/* A sequence object that recorded and then reads a file plays the file, and still holds what it recorded for
+** a multi-track write until it is cleared. */
+TEST_F(SeqTest, ASequenceReadAfterRecordingKeepsWhatWasRecorded)
+{
+    object *jm = (object *)object_new_typed(csym_nobox, gensym("jmidifile"), 0, nullptr);
+    ASSERT_NE(jm, nullptr);
+    made.push_back(jm);
+    for (const auto &[time, byte] : std::vector<std::pair<double, int>>{{0, 0xC2}, {0, 5}, {250, 0xC2}, {250, 6}}) {
+        t_midifile_byte b;
+        b.time = time;
+        b.byte = (unsigned char)byte;
+        object_method(jm, gensym("addbyte"), &b);
+    }
+    write_file(path("one.mid"), std::string(k_recorded_file.begin(), k_recorded_file.end()));
+    ASSERT_EQ((t_ptr_int)object_method(jm, gensym("read"), path("one.mid").c_str(), (t_ptr_int)0), 0);
+    EXPECT_EQ((long)(t_ptr_int)object_method(jm, gensym("getnumevents")), 5);   // the file's events
+    ASSERT_EQ((t_ptr_int)object_method(jm, gensym("write"), path("multi.mid").c_str(), (t_ptr_int)0, (t_ptr_int)1), 0);
+    EXPECT_EQ(read_bytes(path("multi.mid")),
+              (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k', 0, 0, 0, 10, 0, 0xC2,
+                     5, 0x83, 0x60, 6, 0, 0xFF, 0x2F, 0}));
+    object_method(jm, gensym("clear"));
+    ASSERT_EQ((t_ptr_int)object_method(jm, gensym("write"), path("none.mid").c_str(), (t_ptr_int)0, (t_ptr_int)1), 0);
+    EXPECT_EQ(read_bytes(path("none.mid")), (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0x03, 0xC0}));
+}
+
+/* Shifting or scaling what was played leaves what was recorded: a multi-track write holds the messages at the
+** times they came, the single-track one as they now play; what is recorded afterwards goes to both. */
+TEST_F(SeqTest, ShiftsAndScalingChangeWhatPlaysNotWhatWasRecorded)
+{
+    const Bytes mthd = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0};
+    const Bytes division = {0x03, 0xC0};
+    const Bytes mtrk = {'M', 'T', 'r', 'k', 0, 0, 0};
+    // Program changes on channel 1 at 0 and 250 ms (480 ticks), as recorded, the second by running status.
+    const Bytes as_recorded = {10, 0, 0xC0, 1, 0x83, 0x60, 2, 0, 0xFF, 0x2F, 0};
+    struct Case {
+        const char *message;
+        Bytes played;     // the single-track write's track: what plays
+        Bytes appended;   // the delta time of a message appended after it, at the last event's time
+    };
+    const Case cases[] = {
+        {"addeventdelay 500.", {11, 0x87, 0x40, 0xC0, 1, 0x83, 0x60, 2, 0, 0xFF, 0x2F, 0}, {0x8B, 0x20}},
+        {"hook 2.", {10, 0, 0xC0, 1, 0x87, 0x40, 2, 0, 0xFF, 0x2F, 0}, {0x87, 0x40}},
+        {"delay 500", {11, 0x83, 0x60, 0xC0, 2, 0x83, 0x60, 1, 0, 0xFF, 0x2F, 0}, {0x87, 0x40}},
+    };
+    const auto file = [&](int tracks, std::vector<Bytes> bodies) {
+        Bytes f = mthd;
+        f.push_back((uint8_t)tracks);
+        f.insert(f.end(), division.begin(), division.end());
+        for (const Bytes &b : bodies) {
+            f.insert(f.end(), mtrk.begin(), mtrk.end());
+            f.insert(f.end(), b.begin(), b.end());
+        }
+        return f;
+    };
+    for (const Case &c : cases) {
+        object *o = make("seq");
+        ASSERT_NE(o, nullptr);
+        scheduler_settime(g_sched, 1000);
+        seq_send(o, "record");
+        at(o, 1000, "192 1");
+        at(o, 1250, "192 2");
+        seq_send(o, "stop");
+        seq_send(o, c.message);
+        seq_send(o, "write " + path("single.mid"));
+        EXPECT_EQ(read_bytes(path("single.mid")), file(1, {c.played})) << c.message;
+        seq_send(o, "write " + path("multi.mid") + " 1");
+        EXPECT_EQ(read_bytes(path("multi.mid")), file(1, {as_recorded})) << c.message;
+
+        scheduler_settime(g_sched, 5000);
+        seq_send(o, "append");
+        at(o, 5000, "193 3");
+        seq_send(o, "stop");
+        seq_send(o, "write " + path("multi.mid") + " 1");
+        Bytes second = {8};
+        second.insert(second.end(), c.appended.begin(), c.appended.end());
+        second.insert(second.end(), {0xC1, 3, 0, 0xFF, 0x2F, 0});
+        EXPECT_EQ(read_bytes(path("multi.mid")), file(2, {as_recorded, second})) << c.message;
     }
 }
 
