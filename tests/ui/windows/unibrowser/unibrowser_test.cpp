@@ -6,6 +6,7 @@
 
 #include "postcapture.h"
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
