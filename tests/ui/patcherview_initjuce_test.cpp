@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace patcherview_initjuce_tests {
 namespace {
@@ -82,7 +83,8 @@ TEST_F(PatcherviewInitJuce, DeferredPaintRectanglesMessagePostsAndSets)
 // The desktop's settings programs, given a theme and a scale through their key-file store: the library's
 // start reads the same dark mode and display scale whether the queries were started ahead (twice: the second
 // does nothing) or run where they are first used. Each in a process of its own, whose library start is its
-// own.
+// own. The theme is read on every display; the scale only where the display lists its outputs (a virtual
+// display with a window manager does), elsewhere each display is at the library's own scale.
 void useDesktopSettingsFile()
 {
     const std::string dir = ::testing::TempDir() + "plix-desktop-settings";
@@ -107,7 +109,7 @@ void useDesktopSettingsFile()
         juce::ScopedJuceInitialiser_GUI gui;
         auto &desktop = juce::Desktop::getInstance();
         const juce::Displays::Display *primary = desktop.getDisplays().getPrimaryDisplay();
-        code = (desktop.isDarkModeActive() ? 1 : 0) | (primary && primary->scale == 2.0 ? 2 : 0);
+        code = (desktop.isDarkModeActive() ? 1 : 0) | (!primary ? 4 : primary->scale == 2.0 ? 2 : 0);
     }
     std::_Exit(code);
 }
@@ -115,9 +117,18 @@ void useDesktopSettingsFile()
 TEST(PatcherviewInitJuceDeathTest, DesktopSettingsStartedAheadReadAsThoseRunAtTheirFirstUse)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(exitWithDesktopSettings(false), ::testing::ExitedWithCode(3), "")
-        << "1: the dark theme, 2: the scale of 2, as the settings programs give them";
-    EXPECT_EXIT(exitWithDesktopSettings(true), ::testing::ExitedWithCode(3), "");
+    int atFirstUse = -1, ahead = -1;
+    auto keep = [](int &code) {
+        return [&code](int status) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        };
+    };
+    EXPECT_EXIT(exitWithDesktopSettings(false), keep(atFirstUse), "");
+    EXPECT_EXIT(exitWithDesktopSettings(true), keep(ahead), "");
+    // 1: the dark theme the settings programs give; 2: their scale of 2; 4: no display at all.
+    EXPECT_EQ(atFirstUse & 5, 1);
+    EXPECT_EQ(ahead, atFirstUse);
 }
 
 } // namespace
