@@ -366,7 +366,11 @@ protected:
         object_method(view_, gensym("getframecomponent"), &c);
         frame_ = dynamic_cast<PatcherFrameComponent *>(c);
         ASSERT_NE(frame_, nullptr);
-        ASSERT_TRUE(gh::waitUntilPlaced(*frame_->getTopLevelComponent()));
+        auto *top = frame_->getTopLevelComponent();
+        ASSERT_TRUE(gh::waitUntilPlaced(*top));
+        auto *tw = dynamic_cast<juce::TopLevelWindow *>(top);
+        ASSERT_NE(tw, nullptr);
+        ASSERT_TRUE(gh::waitFor([tw] { return tw->isActiveWindow(); })) << "the tour's window is the active one";
         ASSERT_TRUE(gh::settle());
         ASSERT_TRUE(slideEnded());
     }
