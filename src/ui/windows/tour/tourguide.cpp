@@ -48,6 +48,7 @@
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/services/commands/commands.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
+#include "ui/windows/windows_private.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
 #include "ui/windows/tour/tourfile.h"
@@ -642,8 +643,20 @@ void guide_doselector(t_tourguide *x, symbol *sel)
                                          toursel_classify(sel, nullptr) == TOURSEL_PRESENTATION ? 1 : 0);
         break;
     case TOURSEL_LESSONS:
+        // A patcher of its own shows the lessons in its sidebar, the tour's window staying as it is.
+        if (t_jpatcher *p = jpatcher_newdefault()) {
+            if (object *view = jpatcher_get_firstview(p)) {
+                atom rv;
+                atom_setlong(&rv, 0);
+                object_method_typed(view, gensym("lessonbrowser"), 0, nullptr, &rv);
+            }
+        } else {
+            object_error((object *)x, "%s: could not make a patcher", sel->s_name);
+        }
+        break;
     case TOURSEL_DOCS:
-        object_error((object *)x, "%s: not available yet", sel->s_name);
+        if (object *app = windows_private::app_object())
+            object_method(app, psym_showunibrowser);
         break;
     case TOURSEL_VIEWMESSAGE:
         if (x->g_windowview)

@@ -6,8 +6,9 @@
 // (written to a folder of the suite's) shows the rest: each stop slides in from the side it comes from while the
 // old one slides out to the other, a mask over a toolbar control keeps the control's own command enabled, a
 // "tourpatcher" scripts the tour's window and a "tourlistener" reports the cords made there, and buttons with
-// "unlockedclick" answer a real click once in a locked stop and also in an unlocked one. The main-thread queue
-// is served as the application serves it.
+// "unlockedclick" answer a real click once in a locked stop and also in an unlocked one; "meta_lessons" opens a
+// patcher window with the lessons in its sidebar, "meta_docs" asks the application for its browser. The
+// main-thread queue is served as the application serves it.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -35,13 +36,17 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/drawer/DrawerPaneSeams.h"
+#include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/lessons/lessonbrowser.h"
 #include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "ui/windows/tour/tourguide.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -589,6 +594,86 @@ TEST_F(GuiTourOwn, UnlockedClickButtonsAnswerARealClickOnceLockedAndInAnUnlocked
     EXPECT_EQ(listeners(), 1);
     gh::click(buttonCentre("prev"));
     ASSERT_TRUE(gh::waitFor([&] { return tourguide_current(guide_) == 0; })) << "the click in the unlocked stop went back";
+}
+
+/* A stand-in for the application object: counts the browser window asked of it. */
+struct t_tourtest_app {
+    object ob;
+};
+long s_browsers = 0;
+plixclass *s_app_class = nullptr;
+
+void app_showunibrowser(t_tourtest_app *)
+{
+    s_browsers++;
+}
+
+/* The patcher windows' frames on the screen (not those of the panes inside their drawers). */
+std::vector<PatcherFrameComponent *> patcherFrames()
+{
+    std::vector<PatcherFrameComponent *> out;
+    std::function<void(juce::Component *)> walk = [&](juce::Component *c) {
+        if (auto *f = dynamic_cast<PatcherFrameComponent *>(c)) {
+            out.push_back(f);
+            return;
+        }
+        for (auto *child : c->getChildren())
+            walk(child);
+    };
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); i++)
+        walk(juce::TopLevelWindow::getTopLevelWindow(i));
+    return out;
+}
+
+TEST_F(GuiTourOwn, TheLessonsAndDocumentationSelectorsOpenTheirWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(openTour());
+    // "meta_lessons": a new patcher window of its own, with the lessons in its open sidebar (its drawer and lessons
+    // pane as the windows' and the lessons' start-up fill them; a suite before may have put stand-ins back).
+    drawercontroller_fillseams();
+    g_drawer_paneseams.lessonbrowser_drawerview = lessonbrowser_drawerview;
+    struct Restore {
+        ~Restore() { g_drawer_paneseams = g_drawer_paneseams_defaults; }
+    } restore;
+    const auto before = patcherFrames();
+    tourguide_doselector(guide_, gensym("meta_lessons"));
+    PatcherFrameComponent *made = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        for (auto *f : patcherFrames())
+            if (std::find(before.begin(), before.end(), f) == before.end())
+                made = f;
+        return made != nullptr;
+    })) << "no new patcher window";
+    EXPECT_NE(made, frame_) << "the tour's window stays the tour's";
+    EXPECT_TRUE(gh::waitFor([&] { return made->isDrawerOpen() && made->getDrawerWidth() > 0; }))
+        << "the new window's sidebar is not open";
+    // The pane its drawer shows is the lessons sidebar's own view.
+    auto *mainView = (t_patcherview *)made->getHost().getViewObject();
+    ASSERT_NE(mainView, nullptr);
+    auto lessonsShown = [&] {
+        object *controller = mainView->v_drawercontroller;
+        return controller && lessonbrowser_fromview(object_attr_getobj(controller, gensym("activeview"))) != nullptr;
+    };
+    EXPECT_TRUE(gh::waitFor(lessonsShown)) << "the new window's sidebar shows no lessons";
+    EXPECT_EQ(tourguide_current(guide_), 0);
+    if (object *patcher = object_attr_getobj((object *)mainView, csym_patcher))
+        object_free(patcher);
+
+    // "meta_docs": the application's browser window.
+    if (!s_app_class) {
+        s_app_class = class_new("tourtest_app", nullptr, nullptr, (long)sizeof(t_tourtest_app), nullptr, 0);
+        class_addmethod(s_app_class, PLIX_METHOD(app_showunibrowser), "showunibrowser", 0);
+        class_register(csym_nobox, s_app_class);
+    }
+    auto *app = (object *)object_alloc(s_app_class);
+    ASSERT_NE(app, nullptr);
+    object *saved = csym_plix->s_thing;
+    csym_plix->s_thing = app;
+    s_browsers = 0;
+    tourguide_doselector(guide_, gensym("meta_docs"));
+    csym_plix->s_thing = saved;
+    object_free(app);
+    EXPECT_EQ(s_browsers, 1);
 }
 
 } // namespace
