@@ -355,8 +355,12 @@ long toolbar_definition_entry(symbol *name, long index, toolbar_entryinfo *out)
     out->name = item->i_name;
     out->command = item->i_command;
     out->menu = item->i_menu;
+    if (item->i_menu && item->i_menu->m_enabler && item->i_menu->m_enabler != csym_emptyname)
+        out->enabler = item->i_menu->m_enabler;
     if (t_jcontrol *c = item->i_control; c && !item->i_command && !item->i_menu) {
         out->control = true;
+        if (c->c_enabler && c->c_enabler != csym_emptyname)
+            out->enabler = c->c_enabler;
         out->label = c->c_label;
         out->classname = c->c_classname;
         out->color = c->c_color;

@@ -16,6 +16,7 @@ struct toolbar_entryinfo {
     symbol *name = nullptr;
     t_jcommand *command = nullptr;   /* the entry's command, or its menu's default command; may be null */
     t_jmenu *menu = nullptr;
+    symbol *enabler = nullptr;       /* a control's or a menu's enabling command; null: none */
     bool control = false;            /* the entry makes a control: the fields below describe it */
     symbol *label = nullptr, *classname = nullptr, *color = nullptr;
     symbol *extra = nullptr;         /* the control's "extra" text (a search bar's empty text); null: none */

@@ -3,7 +3,9 @@
 ** the guide's window patcher until its free notice (then the guide frees itself unless it is already freeing);
 ** a stop patcher, its view and holder exist together or not at all; g_masks and g_maskboxes are parallel; a
 ** holder's component is a child of the window's frame from the setting of "ownerview" until the holder goes;
-** selectors queued by buttons run from g_runner, which goes with the guide.
+** selectors queued by buttons run from g_runner, which goes with the guide; g_listeners holds exactly the stop's
+** listeners whose l_guide is the guide (a listener forgets its guide when the stop goes); a button with
+** unlockedclick on is one of its patcher's box listeners, and only then.
 */
 #include "ui/windows/tour/tourguide.h"
 
@@ -20,6 +22,7 @@
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "data/translate/translate.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -30,10 +33,12 @@
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/jinput.h"
 #include "kernel/threads/systhread.h"
@@ -41,6 +46,9 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/boxlayer.h"
+#include "ui/services/commands/commands.h"
+#include "ui/windows/toolbars/ToolbarSeams.h"
+#include "ui/windows/windows_private.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
 #include "ui/windows/tour/tourfile.h"
@@ -59,8 +67,12 @@
 
 namespace {
 
-plixclass *s_guide_class, *s_holder_class, *s_mask_class, *s_button_class;
+plixclass *s_guide_class, *s_holder_class, *s_mask_class, *s_button_class, *s_tourpatcher_class, *s_listener_class;
 symbol *s_tourguide_key, *s_tour_mouseup, *s_tour_mousedown, *s_tourmask_mousedown;
+
+// How a stop slides in and out of the window.
+constexpr int SLIDE_MS = 600;
+constexpr double SLIDE_START_SPEED = 3.0, SLIDE_END_SPEED = 0.0;
 
 struct t_tourguide {
     object g_ob;
@@ -81,6 +93,7 @@ struct t_tourguide {
     std::set<symbol *> *g_maskedcommands;
     std::set<symbol *> *g_buttoncommands;
     std::vector<symbol *> *g_pending;
+    std::vector<object *> *g_listeners; /* the stop's "tourlistener" objects (references) */
     t_qelem *g_runner;
     t_qelem *g_refit;
     char g_freeing;
@@ -92,6 +105,17 @@ struct t_tourbox {
     char clickenabled;  /* masks */
     symbol *identifier; /* buttons */
     char unlockedclick; /* buttons */
+};
+
+struct t_tourlistener {
+    object l_ob;
+    t_tourguide *l_guide; /* null once the guide let its stop go */
+    void *l_outlet;
+};
+
+struct t_tourpatcher {
+    object t_ob;
+    object *t_thispatcher; /* a "thispatcher" of the tour's window, or null */
 };
 
 t_tourguide *as_guide(object *o)
@@ -158,6 +182,11 @@ public:
             return;
         auto b = frame->getLocalBounds();
         b.setWidth(std::max(0, b.getWidth() - frame->getDrawerWidth()));
+        restingBounds = b;
+        // A slide under way would end where the window no longer is: the stop takes its place at once.
+        auto &animator = juce::Desktop::getInstance().getAnimator();
+        if (animator.isAnimating(this))
+            animator.cancelAnimation(this, false);
         setBounds(b);
         resized();
         repaint();
@@ -168,11 +197,50 @@ public:
         if (patcherComponent)
             patcherRect = patcherComponent->getBounds();
         setAlwaysOnTop(true);
+        animateVisible();
+    }
+
+    void invis()
+    {
+        if (!guide || guide->g_freeing)
+            setVisible(false);
+        else
+            animateInvisible();
+    }
+
+    /* A stop reached by going on comes in from the right edge, one reached by going back from the left; the
+       first stop shows at once. */
+    void animateVisible()
+    {
+        const long direction = guide ? guide->g_direction : 0;
+        const auto b = restingBounds;
+        if (direction != 0 && getParentComponent() && getParentComponent()->isShowing() && !b.isEmpty()) {
+            setBounds(direction < 0 ? b.getRight() - 1 : b.getX(), b.getY(), 1, b.getHeight());
+            setVisible(true);
+            toFront(false);
+            juce::Desktop::getInstance().getAnimator().animateComponent(this, b, 1.0f, SLIDE_MS, false,
+                                                                         SLIDE_START_SPEED, SLIDE_END_SPEED);
+            return;
+        }
         setVisible(true);
         toFront(false);
     }
 
-    void invis() { setVisible(false); }
+    /* The stop leaves towards the edge the next one does not come from, as a picture of itself: the holder
+       itself may go at once, the picture finishes the slide. */
+    void animateInvisible()
+    {
+        if (!isShowing()) {
+            setVisible(false);
+            return;
+        }
+        const auto b = getBounds();
+        const juce::Rectangle<int> strip(guide->g_direction > 0 ? b.getRight() - 1 : b.getX(), b.getY(), 1,
+                                         b.getHeight());
+        juce::Desktop::getInstance().getAnimator().animateComponent(this, strip, 1.0f, SLIDE_MS, true,
+                                                                     SLIDE_START_SPEED, SLIDE_END_SPEED);
+        setVisible(false);
+    }
 
     void resized() override
     {
@@ -181,7 +249,9 @@ public:
         const auto b = getLocalBounds();
         const int w = patcherComponent->getWidth(), h = patcherComponent->getHeight();
         patcherComponent->setBounds(b.getX() + b.getWidth() / 2 - w / 2, b.getY() + b.getHeight() / 2 - h / 2, w, h);
-        patcherRect = patcherComponent->getBounds();
+        // Only at rest: the stop's place in the window, where its masks are measured from.
+        if (getBounds() == restingBounds)
+            patcherRect = patcherComponent->getBounds();
     }
 
     void paint(juce::Graphics &g) override
@@ -246,6 +316,7 @@ public:
     juce::Component::SafePointer<juce::Component> patcherComponent;
     t_tourguide *guide = nullptr;
     juce::Rectangle<int> patcherRect;
+    juce::Rectangle<int> restingBounds; /* in the frame: the holder's place when no slide moves it */
 };
 
 // ---- the holder object ----
@@ -355,6 +426,9 @@ void guide_unloadstop(t_tourguide *x)
     x->g_maskboxes->clear();
     x->g_maskedcommands->clear();
     x->g_buttoncommands->clear();
+    for (object *l : *x->g_listeners)
+        ((t_tourlistener *)l)->l_guide = nullptr;
+    x->g_listeners->clear();
     if (t_jpatcher *p = x->g_stoppatcher) {
         x->g_stoppatcher = nullptr;
         object *view = x->g_stopview;
@@ -400,6 +474,9 @@ void guide_setupmasks(t_tourguide *x)
             if (!guide_cmdrect(x, m->command, &r))
                 continue;
             x->g_maskedcommands->insert(m->command);
+            symbol *toolbarid = object_attr_getsym(x->g_window, gensym("toolbarid"));
+            if (symbol *held = tourguide_heldcommand(toolbarid, m->command))
+                x->g_maskedcommands->insert(held);
         } else {
             if (jbox_get_rect_for_view(&m->b, x->g_stopview, &r) != PLIX_ERR_NONE)
                 continue;
@@ -425,6 +502,9 @@ void guide_updatemasks(t_tourguide *x)
 
 void guide_loadpatcher(t_tourguide *x, symbol *name, long transparent, long lockedit)
 {
+    for (object *l : *x->g_listeners)
+        ((t_tourlistener *)l)->l_guide = nullptr;
+    x->g_listeners->clear();
     char file[256];
     std::snprintf(file, sizeof file, "%s", name->s_name);
     short path = 0;
@@ -563,8 +643,20 @@ void guide_doselector(t_tourguide *x, symbol *sel)
                                          toursel_classify(sel, nullptr) == TOURSEL_PRESENTATION ? 1 : 0);
         break;
     case TOURSEL_LESSONS:
+        // A patcher of its own shows the lessons in its sidebar, the tour's window staying as it is.
+        if (t_jpatcher *p = jpatcher_newdefault()) {
+            if (object *view = jpatcher_get_firstview(p)) {
+                atom rv;
+                atom_setlong(&rv, 0);
+                object_method_typed(view, gensym("lessonbrowser"), 0, nullptr, &rv);
+            }
+        } else {
+            object_error((object *)x, "%s: could not make a patcher", sel->s_name);
+        }
+        break;
     case TOURSEL_DOCS:
-        object_error((object *)x, "%s: not available yet", sel->s_name);
+        if (object *app = windows_private::app_object())
+            object_method(app, psym_showunibrowser);
         break;
     case TOURSEL_VIEWMESSAGE:
         if (x->g_windowview)
@@ -612,6 +704,16 @@ void *guide_notify(t_tourguide *x, symbol *, symbol *msg, void *sender, void *da
         qelem_set(x->g_runner);
     } else if (msg == s_tourmask_mousedown && set_symbol((symbol *)data) && x->g_windowview) {
         object_method_typed(x->g_windowview, (symbol *)data, 0, nullptr, nullptr);
+    } else if ((msg == psym_lineconnected || msg == psym_linedisconnected) && data) {
+        auto *cord = (t_jpatchline *)data;
+        t_jbox *from = jpatchline_get_box1(cord), *to = jpatchline_get_box2(cord);
+        if (from && to) {
+            // A listener's output may change the stop: the stop's listeners as they were are told.
+            const std::vector<object *> listeners = *x->g_listeners;
+            for (object *l : listeners)
+                if (std::find(x->g_listeners->begin(), x->g_listeners->end(), l) != x->g_listeners->end())
+                    object_method(l, msg, from, to);
+        }
     } else if (msg == csym_attr_modified && sender == (void *)x->g_windowview && data &&
                zgetfn((object *)data, csym_getname)) {
         symbol *attr = (symbol *)object_method((object *)data, csym_getname);
@@ -707,6 +809,7 @@ void *guide_new(symbol *, long argc, atom *argv)
     x->g_maskedcommands = new std::set<symbol *>();
     x->g_buttoncommands = new std::set<symbol *>();
     x->g_pending = new std::vector<symbol *>();
+    x->g_listeners = new std::vector<object *>();
     x->g_runner = qelem_new(x, PLIX_METHOD(guide_run));
     x->g_refit = qelem_new(x, PLIX_METHOD(guide_refit));
     x->g_current = 0;
@@ -738,6 +841,7 @@ void guide_free(t_tourguide *x)
     delete x->g_maskedcommands;
     delete x->g_buttoncommands;
     delete x->g_pending;
+    delete x->g_listeners;
     object_unregister(x);
 }
 
@@ -777,6 +881,8 @@ void *button_new(symbol *, long argc, atom *argv)
 
 void tourbox_free(t_tourbox *x)
 {
+    if (x->unlockedclick && x->b.b_patcher)
+        jpatcher_removeboxlistener(x->b.b_patcher, (object *)x);
     jbox_free(&x->b);
 }
 
@@ -840,6 +946,41 @@ void button_mouseup(t_tourbox *x, object *, t_pt, long)
     object_notify(x, s_tour_mouseup, x->identifier);
 }
 
+/* With unlocked click on, the button hears of the clicks on its box from its patcher (these come in an
+   unlocked view too); a locked view's clicks reach its own mouse methods, so only the unlocked ones count
+   here, or a click would run its selector twice. */
+void button_boxmouse(t_tourbox *x, t_jbox *box, object *view, symbol *notice)
+{
+    if (!x->unlockedclick || box != &x->b || (view && patcherview_get_locked(view)))
+        return;
+    object_notify(x, notice, x->identifier);
+}
+
+void button_boxmousedown(t_tourbox *x, t_jbox *box, object *view)
+{
+    button_boxmouse(x, box, view, s_tour_mousedown);
+}
+
+void button_boxmouseup(t_tourbox *x, t_jbox *box, object *view)
+{
+    button_boxmouse(x, box, view, s_tour_mouseup);
+}
+
+t_plixerr button_set_unlockedclick(t_tourbox *x, void *, long ac, atom *av)
+{
+    const char on = ac >= 1 && av && atom_getlong(av) != 0 ? 1 : 0;
+    if (on == x->unlockedclick)
+        return PLIX_ERR_NONE;
+    x->unlockedclick = on;
+    if (t_jpatcher *p = x->b.b_patcher) {
+        if (on)
+            jpatcher_addboxlistener(p, (object *)x);
+        else
+            jpatcher_removeboxlistener(p, (object *)x);
+    }
+    return PLIX_ERR_NONE;
+}
+
 void button_mouseenter(t_tourbox *, object *view, t_pt, long)
 {
     jmouse_setcursor(view, nullptr, PLIX_CURSOR_POINTINGHAND);
@@ -850,15 +991,115 @@ void button_mouseleave(t_tourbox *, object *view, t_pt, long)
     jmouse_setcursor(view, nullptr, PLIX_CURSOR_ARROW);
 }
 
-void tourbox_addattr(plixclass *c, const char *name, symbol *type, long offset, const char *style)
+void tourbox_addattr(plixclass *c, const char *name, symbol *type, long offset, const char *style,
+                     method set = nullptr)
 {
-    if (object *a = attr_offset_new(name, type, 0, nullptr, nullptr, offset)) {
+    if (object *a = attr_offset_new(name, type, 0, nullptr, set, offset)) {
         class_addattr(c, a);
         class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
         class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
         if (style)
             class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, style);
     }
+}
+
+// ---- the patcher and listener boxes ----
+
+/* The guide of a stop patcher being loaded: the one its patcher names, else the one loading it. */
+t_tourguide *loading_guide()
+{
+    object *g = nullptr;
+    if (object *p = csym_pound_P->s_thing; p && object_obex_lookup(p, s_tourguide_key, &g) == PLIX_ERR_NONE)
+        if (t_tourguide *x = as_guide(g))
+            return x;
+    return as_guide((object *)s_tourguide_key->s_thing);
+}
+
+void *tourpatcher_new(void)
+{
+    assert(systhread_ismainthread());
+    auto *x = (t_tourpatcher *)object_alloc(s_tourpatcher_class);
+    if (!x)
+        return nullptr;
+    x->t_thispatcher = nullptr;
+    t_tourguide *g = loading_guide();
+    if (g && g->g_window) {
+        // Made as if it sat in the tour's window: it scripts that window, not the stop.
+        object *was = csym_pound_P->s_thing;
+        csym_pound_P->s_thing = (object *)g->g_window;
+        x->t_thispatcher = (object *)object_new_typed(csym_box, gensym("thispatcher"), 0, nullptr);
+        csym_pound_P->s_thing = was;
+    }
+    return x;
+}
+
+void tourpatcher_free(t_tourpatcher *x)
+{
+    if (x->t_thispatcher)
+        object_free(x->t_thispatcher);
+    x->t_thispatcher = nullptr;
+}
+
+void tourpatcher_anything(t_tourpatcher *x, symbol *s, long argc, atom *argv)
+{
+    if (x->t_thispatcher)
+        object_method_typed(x->t_thispatcher, s, argc, argv, nullptr);
+}
+
+void *listener_new(void)
+{
+    assert(systhread_ismainthread());
+    auto *x = (t_tourlistener *)object_alloc(s_listener_class);
+    if (!x)
+        return nullptr;
+    x->l_outlet = outlet_new(x, nullptr);
+    x->l_guide = as_guide((object *)s_tourguide_key->s_thing);
+    if (x->l_guide)
+        x->l_guide->g_listeners->push_back((object *)x);
+    return x;
+}
+
+void listener_free(t_tourlistener *x)
+{
+    if (t_tourguide *g = x->l_guide) {
+        auto &l = *g->g_listeners;
+        l.erase(std::remove(l.begin(), l.end(), (object *)x), l.end());
+    }
+    x->l_guide = nullptr;
+}
+
+/* A box as a listener names it: its scripting name, else its object's class. */
+symbol *listener_boxname(t_jbox *b)
+{
+    symbol *name = jbox_get_varname(b);
+    if (set_symbol(name))
+        return name;
+    object *o = jbox_get_object((object *)b);
+    return o ? object_classname(o) : csym_emptyname;
+}
+
+void listener_output(t_tourlistener *x, symbol *s, short argc, atom *argv)
+{
+    outlet_anything((t_outlet *)x->l_outlet, s, argc, argv);
+}
+
+void listener_tell(t_tourlistener *x, symbol *msg, t_jbox *from, t_jbox *to)
+{
+    atom av[2];
+    atom_setsym(av, listener_boxname(from));
+    atom_setsym(av + 1, listener_boxname(to));
+    // Out of the cord's notice first: what the outlet reaches may change the patcher.
+    defer_low(x, PLIX_METHOD(listener_output), msg, 2, av);
+}
+
+void listener_lineconnected(t_tourlistener *x, t_jbox *from, t_jbox *to)
+{
+    listener_tell(x, psym_lineconnected, from, to);
+}
+
+void listener_linedisconnected(t_tourlistener *x, t_jbox *from, t_jbox *to)
+{
+    listener_tell(x, psym_linedisconnected, from, to);
 }
 
 plixclass *box_class(const char *name, method fn)
@@ -912,13 +1153,32 @@ void tourguide_initclass(void)
 
     plixclass *b = box_class("tourbutton", PLIX_METHOD(button_new));
     tourbox_addattr(b, "identifier", csym_symbol, (long)offsetof(t_tourbox, identifier), nullptr);
+    tourbox_addattr(b, "unlockedclick", csym_char, (long)offsetof(t_tourbox, unlockedclick), "onoff",
+                    PLIX_METHOD(button_set_unlockedclick));
+    class_attr_addattr_format(b, "unlockedclick", "label", gensym("symbol"), 0, "s", gensym_tr("Unlocked Click"));
+    class_attr_addattr_parse(b, "unlockedclick", "default", gensym("long"), 0, "0");
     class_addmethod(b, PLIX_METHOD(button_paint), "paint", A_CANT, 0);
     class_addmethod(b, PLIX_METHOD(button_mousedown), "mousedown", A_CANT, 0);
     class_addmethod(b, PLIX_METHOD(button_mouseup), "mouseup", A_CANT, 0);
     class_addmethod(b, PLIX_METHOD(button_mouseenter), "mouseenter", A_CANT, 0);
     class_addmethod(b, PLIX_METHOD(button_mouseleave), "mouseleave", A_CANT, 0);
+    class_addmethod(b, PLIX_METHOD(button_boxmousedown), "boxmousedown", A_CANT, 0);
+    class_addmethod(b, PLIX_METHOD(button_boxmouseup), "boxmouseup", A_CANT, 0);
     class_register(csym_box, b);
     s_button_class = b;
+
+    plixclass *t = class_new("tourpatcher", PLIX_METHOD(tourpatcher_new), PLIX_METHOD(tourpatcher_free),
+                             (long)sizeof(t_tourpatcher), nullptr, 0);
+    class_addmethod(t, PLIX_METHOD(tourpatcher_anything), "anything", A_GIMME, 0);
+    class_register(csym_box, t);
+    s_tourpatcher_class = t;
+
+    plixclass *l = class_new("tourlistener", PLIX_METHOD(listener_new), PLIX_METHOD(listener_free),
+                             (long)sizeof(t_tourlistener), nullptr, 0);
+    class_addmethod(l, PLIX_METHOD(listener_lineconnected), "lineconnected", A_CANT, 0);
+    class_addmethod(l, PLIX_METHOD(listener_linedisconnected), "linedisconnected", A_CANT, 0);
+    class_register(csym_box, l);
+    s_listener_class = l;
 
     plixclass *g = class_new("tourguide", PLIX_METHOD(guide_new), PLIX_METHOD(guide_free), (long)sizeof(t_tourguide),
                              nullptr, A_GIMME, 0);
@@ -970,4 +1230,32 @@ void tourguide_doselector(object *g, symbol *sel)
 {
     if (t_tourguide *x = as_guide(g))
         guide_doselector(x, sel);
+}
+
+symbol *tourguide_heldcommand(symbol *toolbarid, symbol *command)
+{
+    if (!set_symbol(command) || !set_symbol(toolbarid))
+        return nullptr;
+    const toolbar_interfaceseams &t = g_toolbar_interfaceseams;
+    for (long position = 0; position < 4; position++) {
+        symbol *name = t.definition_forposition(toolbarid, position);
+        const long n = name ? t.definition_size(name) : 0;
+        for (long i = 0; i < n; i++) {
+            toolbar_entryinfo e;
+            if (!t.definition_entry(name, i, &e) || e.name != command)
+                continue;
+            if (e.menu && e.command && set_symbol(e.command->c_name))
+                return e.command->c_name;
+            if ((e.menu || e.control) && set_symbol(e.enabler))
+                return e.enabler;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+juce::Component *tourguide_holdercomponent(object *g)
+{
+    t_tourguide *x = as_guide(g);
+    return x && x->g_holder ? ((t_tourholder *)x->g_holder)->h_component : nullptr;
 }
