@@ -39,6 +39,9 @@ object *patcherbrowser_visiblefortarget(object *target);
 object *patcherbrowser_resultsbox(object *panel);
 object *patcherbrowser_tabbox(object *panel);
 object *patcherbrowser_detailsbox(object *panel);
+object *patcherbrowser_labelbox(object *panel);
+/* The mark of a view choice (list 1: the list's, 0: the grid's), or null without the view-control row. */
+object *patcherbrowser_viewmark(object *panel, long list);
 object *patcherbrowser_searchfield(object *panel);
 object *patcherbrowser_panelview(object *panel);
 object *patcherbrowser_panelpatcher(object *panel);

@@ -70,6 +70,7 @@ plixclass *s_styleclass = nullptr;
 t_hashtab *s_styles = nullptr;
 object *s_communicator = nullptr; // nothing makes one
 bool s_versionsread = false;
+object *s_lastmade = nullptr; // the browser the constructor made last, for the one who asked for it
 
 const char *const k_panes[UNIBROWSER_PANES] = {"docs", "file", "pman"};
 // The pane's folder inside "unibrowser", its window title and its preference names.
@@ -508,11 +509,14 @@ void *unibrowser_new(symbol *, long ac, atom *av)
         return nullptr;
     }
     goto_url(x, address_of(address).c_str());
+    s_lastmade = &x->b_ob;
     return nullptr;
 }
 
 void unibrowser_free(t_unibrowser *x)
 {
+    if (s_lastmade == &x->b_ob)
+        s_lastmade = nullptr;
     if (x->b_portsource)
         object_detach_byptr(x, x->b_portsource);
     x->b_portsource = nullptr;
@@ -590,6 +594,18 @@ void unibrowser_newbrowser(symbol *pane, symbol *address)
     atom_setsym(av, address ? address : csym_emptyname);
     atom_setsym(av + 1, pane ? pane : gensym("docs"));
     object_new_typed(csym_nobox, gensym("unibrowser"), 2, av);
+}
+
+object *unibrowser_openaddress(symbol *address)
+{
+    unibrowser_initclass();
+    atom a;
+    atom_setsym(&a, address ? address : csym_emptyname);
+    s_lastmade = nullptr;
+    object_new_typed(csym_nobox, gensym("unibrowser"), 1, &a);
+    object *made = s_lastmade;
+    s_lastmade = nullptr;
+    return made;
 }
 
 void unibrowser_getbasepaths_from(const char *docsroot, const char *updatesroot)
