@@ -522,6 +522,11 @@ void *pb_notify(t_patcherbrowser *x, symbol *, symbol *msg, void *sender, void *
 {
     if (msg == csym_free) {
         if (sender == x->target) {
+            // The view is going, its window's frame and the click screen in it too: neither is touched again.
+            object_detach_byptr(x, x->target);
+            if (s_registry)
+                hashtab_chuckkey(s_registry, target_key(x->target));
+            x->target = nullptr;
             object_free(x);
         } else if (sender == x->panelpatcher) {
             if (x->owner)
