@@ -170,7 +170,7 @@ protected:
     }
     void TearDown() override
     {
-        if (object *panel = patcherbrowser_visiblefortarget(view_))
+        if (object *panel = view_ ? patcherbrowser_visiblefortarget(view_) : nullptr)
             object_free(panel);
         if (target_)
             object_free(target_);
@@ -369,6 +369,22 @@ TEST_F(GuiPatcherBrowser, TheLabelAndTheViewRowShowAndClicksSwitchTheViewAndACli
         return patcherbrowser_visiblefortarget(view_) == nullptr;
     }, 5000)) << "a click in the patcher left the panel open";
     EXPECT_EQ(jpatcher_get_count(target_), 0) << "the click reached the patcher";
+}
+
+// The patcher closed while its panel is open, its click screen over the patcher's window: the panel goes with it.
+TEST_F(GuiPatcherBrowser, ClosingThePatcherUnderItsClickScreenFreesThePanel)
+{
+    object *panel = patcherbrowser_open(view_, gensym("browser_images"), nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    PlixTopLevelWindow *pw = windowOf(patcherbrowser_panelview(panel));
+    ASSERT_NE(pw, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*pw));
+    juce::Component::SafePointer<juce::Component> panelWindow(pw);
+    object_free(target_);
+    target_ = nullptr;
+    view_ = nullptr;
+    gh::settle();
+    EXPECT_EQ(panelWindow.getComponent(), nullptr) << "the panel's window stayed";
 }
 
 TEST_F(GuiPatcherBrowser, TheFileBrowserCommandOfAPatcherWindowOpensItsPanelOnce)
