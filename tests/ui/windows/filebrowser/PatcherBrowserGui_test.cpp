@@ -326,7 +326,8 @@ TEST_F(GuiPatcherBrowser, TheLabelAndTheViewRowShowAndClicksSwitchTheViewAndACli
     EXPECT_EQ(std::string(browserlabel_text(patcherbrowser_labelbox(panel))->s_name),
               object_attr_getsym(owner, gensym("label"))->s_name);
     EXPECT_TRUE(gh::waitFor([&] { return pixelsNear(label, plain) > 15; }, 5000)) << "the label is not on the screen";
-    EXPECT_TRUE(gh::waitFor([&] { return pixelsNear(listText, active) > 15 && pixelsNear(gridText, plain) > 15; }, 5000))
+    EXPECT_TRUE(gh::waitFor([&] { return pixelsNear(listText, active) > 15 && pixelsNear(gridText, plain) > 15; },
+                            5000))
         << "the list's name in the active colour, the grid's in the plain one";
     EXPECT_EQ(browsermark_value(patcherbrowser_viewmark(panel, 1)), 1);
     EXPECT_EQ(browsermark_value(patcherbrowser_viewmark(panel, 0)), 0);
