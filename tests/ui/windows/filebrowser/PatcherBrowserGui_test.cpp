@@ -38,6 +38,7 @@
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_sidebar.h"
 #include "ui/windows/filebrowser/browserlabel.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/filebrowser/patcherbrowser.h"
 #include "ui/windows/filebrowser/searchfield.h"
 #include "ui/windows/markup/markup.h"
@@ -370,6 +371,54 @@ TEST_F(GuiPatcherBrowser, TheLabelAndTheViewRowShowAndClicksSwitchTheViewAndACli
         return patcherbrowser_visiblefortarget(view_) == nullptr;
     }, 5000)) << "a click in the patcher left the panel open";
     EXPECT_EQ(jpatcher_get_count(target_), 0) << "the click reached the patcher";
+}
+
+// A row dragged from the list onto the patcher's window lands in the patcher, though the panel's click screen
+// covers that window: the screen is down while the drag lasts and up again after it.
+TEST_F(GuiPatcherBrowser, ARowDraggedOntoThePatcherLandsThereThroughTheClickScreen)
+{
+    object *owner = categoryowner_lookup(gensym("browser_images"), csym_box, nullptr);
+    ASSERT_NE(owner, nullptr);
+    object_attr_setsym(owner, gensym("results_classname"), gensym("results"));
+    object *panel = patcherbrowser_open(view_, gensym("browser_images"), nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    object *panelview = patcherbrowser_panelview(panel);
+    PlixTopLevelWindow *pw = windowOf(panelview);
+    ASSERT_NE(pw, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*pw));
+    gh::settle();
+    juce::Component *framec = nullptr;
+    object_method(view_, gensym("getframecomponent"), &framec);
+    auto *frame = dynamic_cast<PatcherFrameComponent *>(framec);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->getClickScreen(), nullptr) << "no click screen over the patcher";
+
+    juce::Component *field = nullptr;
+    object_method(panelview, csym_getcontainedcomponent, patcherbrowser_searchfield(panel), &field);
+    ASSERT_NE(field, nullptr);
+    ResultsComponent *list = results_getcomponent(patcherbrowser_resultsbox(panel));
+    ASSERT_NE(list, nullptr);
+    juce::ListBox &lb = list->getListBox();
+    gh::click(gh::centreOf(*field));
+    gh::settle();
+    ASSERT_TRUE(gh::typeText("vrendle"));
+    ASSERT_TRUE(gh::waitFor([&] {
+        double now = 0;
+        scheduler_gettime(scheduler_getglobal(), &now);
+        plixtest_poll_at(now + 20);
+        sched_dequeue();
+        return lb.getModel() && lb.getModel()->getNumRows() == 2;
+    }, 10000));
+    const juce::Rectangle<int> r = lb.getRowPosition(0, true);
+    const juce::Point<int> from = lb.localPointToGlobal(juce::Point<int>(r.getX() + 30, r.getCentreY()));
+    const juce::Point<int> to = windowOf(view_)->getScreenBounds().getCentre();
+    gh::drag(from, to, 16);
+    ASSERT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        return jpatcher_get_count(target_) == 1;
+    }, 5000)) << jpatcher_get_count(target_) << " boxes in the patcher";
+    EXPECT_TRUE(gh::waitFor([&] { return frame->getClickScreen() != nullptr; }, 5000))
+        << "the click screen did not come back after the drag";
 }
 
 // The patcher closed while its panel is open, its click screen over the patcher's window: the panel goes with it.
