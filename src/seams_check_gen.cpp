@@ -1504,7 +1504,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_toolbar_itemseams.unibrowser_new != g_toolbar_itemseams_defaults.unibrowser_new) {
         n++;
-        report(context, "toolbar_itemseams", "unibrowser_new", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "toolbar_itemseams", "unibrowser_new", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_toolbar_itemseams.firstweekday != g_toolbar_itemseams_defaults.firstweekday) {
         n++;

@@ -77,6 +77,7 @@
 #include "ui/windows/toolbars/rectbar/rectbar.h"
 #include "ui/windows/toolbars/search/toolbarsearchbar.h"
 #include "ui/windows/unibrowser/unibrowser.h"
+#include "ui/windows/filebrowser/browserlabel.h"
 #include "ui/windows/filebrowser/patcherbrowser.h"
 #include "ui/windows/filebrowser/searchfield.h"
 #include "ui/windows/toolbars/snapshots/toolbarautosavesnapshot.h"
@@ -155,6 +156,7 @@ extern "C" void ui_windows_startup(void)
     g_patcherview_sidebarseams.patcherbrowser_visiblefortarget = patcherbrowser_visiblefortarget;
     g_appobject_seams.filebrowser_open = patcherbrowser_openforwindow;
     browsersearchfield_initclass();
+    browserlabel_initclass();
     helpover_initclass();
     palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;

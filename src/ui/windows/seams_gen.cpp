@@ -18,6 +18,7 @@
 #include "ui/windows/toolbars/ToolbarItemSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
 #include "ui/windows/toolbars/calendar/CalendarGrid.h"
+#include "ui/windows/unibrowser/unibrowser.h"
 #include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -75,8 +76,7 @@ void toolbar_itemseams_default_calendargrid_firstdayofmonth(long year, long mont
 
 object *toolbar_itemseams_default_unibrowser_new(symbol *location)
 {
-    object_notavailable(nullptr, "Browser");
-    return nullptr;
+    return unibrowser_openaddress(location);
 }
 
 long toolbar_itemseams_default_firstweekday(void)

@@ -26,6 +26,7 @@
 #include "ui/windows/filepreferences/filepreferences.h"
 #include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/snapshots/snapshotwindow.h"
+#include "ui/windows/unibrowser/unibrowser.h"
 #include "ui/windows/window/jwind.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -244,8 +245,10 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     refbarwindow_initclass();
     snapshotwindow_initclass();
     inspectorcontroller_initclass();
-    // And the parameters, banks and mappings windows' views, whose window objects take their toolbars' commands.
+    // And the parameters, banks and mappings windows' views, whose window objects take their toolbars' commands,
+    // and the browser window's, the browser, which takes its back, forward and home.
     param_windows_init();
+    unibrowser_initclass();
     std::vector<plixclass *> owners = {console, class_findbyname(csym_nobox, gensym("filepreferences")),
                                        class_findbyname(csym_nobox, gensym("resolveconflicts")),
                                        class_findbyname(csym_nobox, gensym("refbarwindow")),
@@ -253,7 +256,8 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
                                        class_findbyname(csym_nobox, gensym("inspectorcontroller")),
                                        class_findbyname(csym_nobox, gensym("param_hub_window")),
                                        class_findbyname(csym_nobox, gensym("param_banks_window")),
-                                       class_findbyname(csym_nobox, gensym("parameter_map_window"))};
+                                       class_findbyname(csym_nobox, gensym("parameter_map_window")),
+                                       class_findbyname(csym_nobox, gensym("unibrowser"))};
     for (plixclass *o : owners)
         ASSERT_NE(o, nullptr);
     auto handled = [](const std::map<std::string, bool> &t, const std::string &s) {

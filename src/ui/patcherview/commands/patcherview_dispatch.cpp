@@ -430,6 +430,10 @@ void patcherview_registercommands(plixclass *c)
         {"watchpoint_print", PLIX_METHOD(patcherview_watchpoint_command), PLIX_METHOD(patcherview_watchpoint_enable), 0},
         {"watchpoint_remove", PLIX_METHOD(patcherview_watchpoint_command), PLIX_METHOD(patcherview_watchpoint_enable), 0},
         {"savesnippet", PLIX_METHOD(patcherview_savesnippet), PLIX_METHOD(patcherview_savesnippet_enable), 0},
+        // The browser window's commands: its view's owner, the browser, answers them; any other view has them off.
+        {"browser_back", PLIX_METHOD(patcherview_donothing_command), PLIX_METHOD(patcherview_donothing_enabler), 0},
+        {"browser_fwd", PLIX_METHOD(patcherview_donothing_command), PLIX_METHOD(patcherview_donothing_enabler), 0},
+        {"browser_home", PLIX_METHOD(patcherview_donothing_command), PLIX_METHOD(patcherview_donothing_enabler), 0},
     };
     for (const auto &k : commands)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);

@@ -6,6 +6,10 @@
 ** while it makes its result boxes.
 */
 #include "ui/windows/filebrowser/patcherbrowser.h"
+#include "ui/windows/filebrowser/browserlabel.h"
+#include "ui/windows/console/SearchRowStandIns.h"
+#include "ui/windows/frame/PatcherFrameClickScreenComponent.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 
 
@@ -397,6 +401,32 @@ void panel_rect(t_patcherbrowser *x, double *w, double *h)
         sysmem_freeptr(av);
 }
 
+void set_textcolour(object *label, const char *id)
+{
+    if (!label)
+        return;
+    const t_jrgba c = colour(id);
+    atom av[4];
+    atom_setfloat(av, c.red);
+    atom_setfloat(av + 1, c.green);
+    atom_setfloat(av + 2, c.blue);
+    atom_setfloat(av + 3, c.alpha);
+    object_attr_setvalueof(label, gensym("textcolor"), 4, av);
+}
+
+// The chosen side's mark on and its label in the active colour, the other side's off and plain.
+void show_viewcontrol(t_patcherbrowser *x, bool list)
+{
+    auto mark = [](object *box, long v) {
+        if (box)
+            object_method(box, gensym("int"), (t_atom_long)v);
+    };
+    mark(x->listmark, list ? 1 : 0);
+    mark(x->gridmark, list ? 0 : 1);
+    set_textcolour(x->listlabel, list ? "toolbar_active_unique" : "plixwindow_posttext");
+    set_textcolour(x->gridlabel, list ? "plixwindow_posttext" : "toolbar_active_unique");
+}
+
 void setviewcontrol(t_patcherbrowser *x, bool list)
 {
     if (x->owner) {
@@ -406,12 +436,7 @@ void setviewcontrol(t_patcherbrowser *x, bool list)
         if (list)
             object_method(x->owner, gensym("close"));
     }
-    auto mark = [](object *box, long v) {
-        if (box)
-            object_method(box, gensym("int"), (t_atom_long)v);
-    };
-    mark(x->listmark, list ? 1 : 0);
-    mark(x->gridmark, list ? 0 : 1);
+    show_viewcontrol(x, list);
     if (x->resultsbox) {
         long ac = 0;
         atom *av = nullptr;
@@ -486,23 +511,32 @@ bool owns_window(t_patcherbrowser *x, object *active)
     return false;
 }
 
+// The boxes of the panel's patcher, gone with it.
+void forget_boxes(t_patcherbrowser *x)
+{
+    x->resultsbox = x->tabbox = x->searchfield = x->detailsbox = x->labelbox = x->divider = nullptr;
+    x->gridlabel = x->gridmark = x->gridarea = x->listlabel = x->listmark = x->listarea = nullptr;
+}
+
 void *pb_notify(t_patcherbrowser *x, symbol *, symbol *msg, void *sender, void *data)
 {
     if (msg == csym_free) {
         if (sender == x->target) {
+            // The view is going, its window's frame and the click screen in it too: neither is touched again.
+            object_detach_byptr(x, x->target);
+            if (s_registry)
+                hashtab_chuckkey(s_registry, target_key(x->target));
+            x->target = nullptr;
             object_free(x);
         } else if (sender == x->panelpatcher) {
             if (x->owner)
                 object_method(x->owner, gensym("close"));
             object_detach_byptr(x, x->panelpatcher);
-            x->panelpatcher = nullptr;
-            x->panelview = nullptr;
             if (x->panelview)
                 object_detach_byptr(x, x->panelview);
-            x->resultsbox = nullptr;
-            x->tabbox = nullptr;
-            x->searchfield = nullptr;
-            x->detailsbox = nullptr;
+            x->panelpatcher = nullptr;
+            x->panelview = nullptr;
+            forget_boxes(x);
             x->category = nullptr;
             if (x->menucommand)
                 jmenu_command_setstate(x->menucommand, 0);
@@ -825,7 +859,29 @@ void pb_mouseup(t_patcherbrowser *x)
         object_free(x);
 }
 
-void pb_enableclickscreen(t_patcherbrowser *, long) {}
+PatcherFrameComponent *target_frame(t_patcherbrowser *x)
+{
+    juce::Component *c = nullptr;
+    if (x->target && zgetfn(x->target, gensym("getframecomponent")))
+        object_method(x->target, gensym("getframecomponent"), &c);
+    return dynamic_cast<PatcherFrameComponent *>(c);
+}
+
+// A click screen over the target's window (its left edge left free) closes the panel when it is clicked.
+void pb_enableclickscreen(t_patcherbrowser *x, long on)
+{
+    PatcherFrameComponent *frame = target_frame(x);
+    if (!frame)
+        return;
+    if (on && !x->shrunk) {
+        const int border[4] = {0, 1, 0, 0};
+        frame->addClickScreen(&x->ob, border);
+    } else if (!on) {
+        auto *screen = dynamic_cast<PatcherFrameClickScreenComponent *>(frame->getClickScreen());
+        if (screen && screen->getOwner() == &x->ob)
+            frame->removeClickScreen();
+    }
+}
 
 void *pb_new(symbol *, long, atom *)
 {
@@ -850,10 +906,15 @@ void pb_free(t_patcherbrowser *x)
     if (object *app = csym_plix->s_thing)
         object_detach_byptr(x, app);
     if (x->target) {
+        PatcherFrameComponent *frame = target_frame(x);
         object_detach_byptr(x, x->target);
         if (s_registry)
             hashtab_chuckkey(s_registry, target_key(x->target));
         x->target = nullptr;
+        // Only a screen the panel put up goes.
+        auto *screen = frame ? dynamic_cast<PatcherFrameClickScreenComponent *>(frame->getClickScreen()) : nullptr;
+        if (screen && screen->getOwner() == &x->ob)
+            frame->removeClickScreen();
     }
     if (x->resultsbox)
         object_detach_byptr(x, x->resultsbox);
@@ -895,6 +956,53 @@ void *dragger_getname(t_browserdragger *x, symbol **out)
     return nullptr;
 }
 
+object *label_box(t_patcherbrowser *x, const char *text, const char *colourid)
+{
+    const t_jrgba c = colour(colourid);
+    object *b = newobject_sprintf(x->panelpatcher,
+                                  "@plixclass browserlabel @patching_rect -100 -100 10 10 @fontsize 11 @fontname %s "
+                                  "@textcolor %.3f %.3f %.3f %.3f",
+                                  mayquote(systemfontname()), c.red, c.green, c.blue, c.alpha);
+    if (b && text) {
+        atom a;
+        atom_setsym(&a, gensym(text));
+        object_method_typed(b, gensym("set"), 1, &a, nullptr);
+    }
+    return b;
+}
+
+// The label, and the view-control row when the owner names its two views ("viewcontrol": the grid's text,
+// then the list's): each side a text, a mark and a click area over both that tells the panel.
+void make_labels(t_patcherbrowser *x)
+{
+    x->labelbox = label_box(x, nullptr, "plixwindow_posttext");
+    if (!owner_answers(x, "viewcontrol"))
+        return;
+    const char *grid = nullptr, *list = nullptr;
+    object_method(x->owner, gensym("viewcontrol"), &grid, &list);
+    if (!grid || !list)
+        return;
+    const t_jrgba on = colour("toolbar_active_unique");
+    auto mark = [&] {
+        return newobject_sprintf(x->panelpatcher, "@plixclass browsermark @patching_rect -100 -100 12 12 "
+                                 "@color %.3f %.3f %.3f %.3f", on.red, on.green, on.blue, on.alpha);
+    };
+    auto area = [&] {
+        object *b = newobject_sprintf(x->panelpatcher, "@plixclass clickscreen @patching_rect -100 -100 1 1");
+        if (b)
+            object_attr_setobj(b, gensym("listener"), &x->ob);
+        return b;
+    };
+    x->gridlabel = label_box(x, grid, "plixwindow_posttext");
+    x->listlabel = label_box(x, list, "plixwindow_posttext");
+    x->gridmark = mark();
+    x->listmark = mark();
+    x->gridarea = area();
+    x->listarea = area();
+    x->viewcontrolrow = x->gridlabel && x->listlabel && x->gridarea && x->listarea ? 1 : 0;
+    show_viewcontrol(x, owner_sym(x, "results_classname") != gensym("photogrid"));
+}
+
 } // namespace patcherbrowser_detail
 
 PLIX_EXTERN_C_BEGIN
@@ -905,6 +1013,8 @@ void patcherbrowser_initclass(void)
 {
     if (s_class)
         return;
+    browserlabel_initclass();
+    searchrow_standins_register(); // the click areas
     plixclass *c = class_new("patcherbrowser", PLIX_METHOD(pb_new), PLIX_METHOD(pb_free), (long)sizeof(t_patcherbrowser),
                              nullptr, A_GIMME, 0);
     struct Row {
@@ -1025,6 +1135,7 @@ object *patcherbrowser_open(object *target, symbol *category, symbol *classnames
         x->searchfield = newobject_sprintf(x->panelpatcher, "@plixclass browsersearchfield @patching_rect 94 3 100 22");
         if (x->searchfield)
             object_attach_byptr_register(x, x->searchfield, csym_box);
+        make_labels(x);
     }
     initfiltertabs(x);
     constructresults(x);
@@ -1045,6 +1156,7 @@ object *patcherbrowser_open(object *target, symbol *category, symbol *classnames
     initquery(x);
     if (menucommand)
         jmenu_command_setstate(menucommand, 1);
+    pb_enableclickscreen(x, 1);
     return &x->ob;
 }
 
@@ -1076,6 +1188,18 @@ object *patcherbrowser_detailsbox(object *panel)
 {
     t_patcherbrowser *x = pb(panel);
     return x ? x->detailsbox : nullptr;
+}
+
+object *patcherbrowser_labelbox(object *panel)
+{
+    t_patcherbrowser *x = pb(panel);
+    return x ? x->labelbox : nullptr;
+}
+
+object *patcherbrowser_viewmark(object *panel, long list)
+{
+    t_patcherbrowser *x = pb(panel);
+    return x ? (list ? x->listmark : x->gridmark) : nullptr;
 }
 
 object *patcherbrowser_searchfield(object *panel)

@@ -5,12 +5,16 @@
 ** which find it through "__patcherbrowser__" while it makes them and ask it for every row by messages of their
 ** prefix ("results_" and "filtertab_"). It sends its queries to the browser model shared by every panel and
 ** takes the model's results; a row double-clicked or dragged lands in the target's patcher; a search can be
-** handed to the browser window's file pane ("#browse/" and the encoded text).
+** handed to the browser window's file pane ("#browse/" and the encoded text). Beside its label, an owner that
+** names two views ("viewcontrol") gets the row that switches between them by clicks: each side a name, a mark
+** and a click area. While open the panel lays a click screen over its target's window; a click on it closes
+** the panel (unless a subcategory menu is open).
 ** Invariants: at most one panel per target view (the registry); every message is a typed call, never
 ** callable by message; `extra` is always a dictionary the panel owns; `resultsdict` is the model's current
 ** results (the model hands every client its new results before it frees the old) or null; a row, tab or result
 ** beyond the current counts answers null, 0 or the empty text; the panel keeps its own menu command, never
-** read from the category. Main thread only.
+** read from the category; the click screen it put up goes with it, and one another object put up stays.
+** Main thread only.
 */
 #ifndef PLIX_UI_WINDOWS_FILEBROWSER_PATCHERBROWSER_H
 #define PLIX_UI_WINDOWS_FILEBROWSER_PATCHERBROWSER_H
@@ -39,6 +43,9 @@ object *patcherbrowser_visiblefortarget(object *target);
 object *patcherbrowser_resultsbox(object *panel);
 object *patcherbrowser_tabbox(object *panel);
 object *patcherbrowser_detailsbox(object *panel);
+object *patcherbrowser_labelbox(object *panel);
+/* The mark of a view choice (list 1: the list's, 0: the grid's), or null without the view-control row. */
+object *patcherbrowser_viewmark(object *panel, long list);
 object *patcherbrowser_searchfield(object *panel);
 object *patcherbrowser_panelview(object *panel);
 object *patcherbrowser_panelpatcher(object *panel);

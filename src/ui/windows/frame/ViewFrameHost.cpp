@@ -176,6 +176,13 @@ void ViewFrameHost::revealObtrusiveErrorObject(object *owner)
 
 bool ViewFrameHost::isMessageSuppressed(const juce::String &key) { return MessageBarComponent::isDontShowAgainChosen(key); }
 
+void ViewFrameHost::clickInScreen(object *owner)
+{
+    // The owner may free itself (and its screen, with this press's component) in its answer: sent last.
+    if (owner && zgetfn(owner, gensym("clickinscreen")))
+        object_method(owner, gensym("clickinscreen"));
+}
+
 void ViewFrameHost::registerFrameMaker()
 {
     assert(systhread_ismainthread());

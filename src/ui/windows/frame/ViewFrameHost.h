@@ -36,6 +36,7 @@ public:
     void obtrusiveErrorLinkClicked(const juce::String &text, const juce::String &address) override;
     void revealObtrusiveErrorObject(object *owner) override;
     bool isMessageSuppressed(const juce::String &key) override;
+    void clickInScreen(object *owner) override;
 
     /* Makes every view that heads a window get a frame (PatcherFrameComponent) with such an answerer: once, at
        the windows' start-up, before any view exists. */

@@ -205,6 +205,20 @@ juce::var Results::getDragSourceDescription(const juce::SparseSet<int> &rows)
     return juce::String::fromUTF8(text ? text : "");
 }
 
+void ResultsComponent::dragOperationStarted(const juce::DragAndDropTarget::SourceDetails &)
+{
+    object *c = model.getController();
+    if (c && zgetfn(c, gensym("enableclickscreen")))
+        object_method(c, gensym("enableclickscreen"), (t_atom_long)0);
+}
+
+void ResultsComponent::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails &)
+{
+    object *c = model.getController();
+    if (c && zgetfn(c, gensym("enableclickscreen")))
+        object_method(c, gensym("enableclickscreen"), (t_atom_long)1);
+}
+
 juce::StringArray Results::contextMenuItems(int row)
 {
     juce::StringArray items;

@@ -114,6 +114,11 @@ public:
     juce::ListBox &getListBox() { return listBox; }
     Results &getModel() { return model; }
 
+    /* A drag of rows begins and ends: the controller is told "enableclickscreen" 0, then 1, when it answers it,
+       so that a click screen it laid over a window lets the drop through. */
+    void dragOperationStarted(const juce::DragAndDropTarget::SourceDetails &) override;
+    void dragOperationEnded(const juce::DragAndDropTarget::SourceDetails &) override;
+
 private:
     Results model;
     juce::ListBox listBox;

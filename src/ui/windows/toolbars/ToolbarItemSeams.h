@@ -23,8 +23,8 @@ typedef struct toolbar_itemseams {
     /* The month grid of a year and a month counted from 1: the weekday of its first day (0 Sunday to 6 Saturday),
        the days of the month before it and its own days (calendar_firstdayofmonth). (tests may replace it) */
     void (*calendargrid_firstdayofmonth)(long year, long month, long *weekday, long *prevdays, long *days);
-    /* The file browser window opened on a location ("#search/" and a URL-encoded text searches for that text): the
-       browser object, or null. Empty: posts "Browser: not available yet" and answers null. (not built yet: browser) */
+    /* The browser window's file pane opened on a location ("#search/" and a URL-encoded text searches for that
+       text): the browser made, or null (unibrowser_openaddress). (tests may replace it) */
     object *(*unibrowser_new)(symbol *location);
     /* The machine's first weekday, 1 Sunday to 7 Saturday (sysdateformat_getfirstweekday). (tests may replace it) */
     long (*firstweekday)(void);

@@ -34,6 +34,8 @@
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/find/patcherview_find.h"
+#include "ui/patcherview/view/patcherview.h"
 
 #include <juce_core/juce_core.h>
 
@@ -70,6 +72,7 @@ plixclass *s_styleclass = nullptr;
 t_hashtab *s_styles = nullptr;
 object *s_communicator = nullptr; // nothing makes one
 bool s_versionsread = false;
+object *s_lastmade = nullptr; // the browser the constructor made last, for the one who asked for it
 
 const char *const k_panes[UNIBROWSER_PANES] = {"docs", "file", "pman"};
 // The pane's folder inside "unibrowser", its window title and its preference names.
@@ -343,8 +346,11 @@ void goto_url(t_unibrowser *x, const char *address)
 
 void forget_patcher(t_unibrowser *x)
 {
-    if (x->b_view)
+    if (x->b_view) {
+        if (object_attr_getobj(x->b_view, csym_owner) == &x->b_ob)
+            object_attr_setobj(x->b_view, csym_owner, nullptr);
         object_detach_byptr(x, x->b_view);
+    }
     if (x->b_patcher)
         object_detach_byptr(x, x->b_patcher);
     x->b_view = nullptr;
@@ -406,33 +412,48 @@ bool webview_says(t_unibrowser *x, const char *question)
     return answer != 0;
 }
 
-void cmd_fwd(t_unibrowser *x)
+// The commands run as the window's view asks its owner first: one that acted says so (rv 1); one that left
+// rv at 0 lets the view run its own command of that name.
+void acted(atom *rv)
+{
+    if (rv)
+        atom_setlong(rv, 1);
+}
+
+void cmd_fwd(t_unibrowser *x, symbol *, long, atom *, atom *rv)
 {
     if (x->b_webview)
         object_method(x->b_webview, gensym("forward"));
+    acted(rv);
 }
 long en_fwd(t_unibrowser *x) { return webview_says(x, "canforward") ? 1 : 0; }
-void cmd_back(t_unibrowser *x)
+void cmd_back(t_unibrowser *x, symbol *, long, atom *, atom *rv)
 {
     if (x->b_webview)
         object_method(x->b_webview, gensym("back"));
+    acted(rv);
 }
 long en_back(t_unibrowser *x) { return webview_says(x, "canback") ? 1 : 0; }
-void cmd_find(t_unibrowser *x, symbol *, long ac, atom *av)
+// The raw find: the view's own find bar over its find master, the web view (which names itself so when it
+// shows), without the owner's round again.
+void cmd_find(t_unibrowser *x, symbol *, long ac, atom *av, atom *rv)
 {
-    if (x->b_webview && x->b_view)
-        object_method_typed(x->b_view, gensym("rawfind"), ac, av, nullptr);
+    if (x->b_webview && x->b_view && object_classname(x->b_view) == csym_patcherview)
+        patcherview_find_command((t_patcherview *)x->b_view, gensym("find"), ac, av, nullptr);
+    acted(rv);
 }
 long en_always(t_unibrowser *) { return 1; }
-void cmd_findnext(t_unibrowser *x)
+void cmd_findnext(t_unibrowser *x, symbol *, long, atom *, atom *rv)
 {
     if (x->b_webview)
         object_method(x->b_webview, gensym("findnextclicked"));
+    acted(rv);
 }
-void cmd_findprev(t_unibrowser *x)
+void cmd_findprev(t_unibrowser *x, symbol *, long, atom *, atom *rv)
 {
     if (x->b_webview)
         object_method(x->b_webview, gensym("findprevclicked"));
+    acted(rv);
 }
 long en_findactive(t_unibrowser *x)
 {
@@ -441,10 +462,11 @@ long en_findactive(t_unibrowser *x)
                ? 1
                : 0;
 }
-void cmd_home(t_unibrowser *x)
+void cmd_home(t_unibrowser *x, symbol *, long, atom *, atom *rv)
 {
     unibrowser_getbasepaths();
     goto_url(x, "");
+    acted(rv);
 }
 long en_home(t_unibrowser *x) { return x->b_webview ? 1 : 0; }
 
@@ -467,13 +489,16 @@ bool build_window(t_unibrowser *x)
     object_attr_setlong(p, csym_locked, 1);
     x->b_patcher = p;
     object_attach_byptr_register(x, p, csym_nobox);
-    x->b_webview = newobject_sprintf(p, "@plixclass jweb @patching_rect 0.0 0.0 %.1f %.1f @scrollbars 1", r[2], r[3]);
+    x->b_webview =
+        newobject_sprintf(p, "@plixclass jweb @patching_rect 0.0 0.0 %.1f %.1f @scrollbars 1 @enablefind 1", r[2], r[3]);
     if (x->b_webview)
         object_attach_byptr_register(x, x->b_webview, csym_box);
     object_method(p, csym_vis);
     x->b_view = jpatcher_get_firstview((t_jpatcher *)p);
     if (x->b_view) {
         object_attach_byptr_register(x, x->b_view, csym_nobox);
+        // The view's owner: the window's menus and shortcuts reach the browser's commands through it.
+        object_attr_setobj(x->b_view, csym_owner, &x->b_ob);
         resize(x);
     }
     return true;
@@ -508,11 +533,14 @@ void *unibrowser_new(symbol *, long ac, atom *av)
         return nullptr;
     }
     goto_url(x, address_of(address).c_str());
+    s_lastmade = &x->b_ob;
     return nullptr;
 }
 
 void unibrowser_free(t_unibrowser *x)
 {
+    if (s_lastmade == &x->b_ob)
+        s_lastmade = nullptr;
     if (x->b_portsource)
         object_detach_byptr(x, x->b_portsource);
     x->b_portsource = nullptr;
@@ -590,6 +618,18 @@ void unibrowser_newbrowser(symbol *pane, symbol *address)
     atom_setsym(av, address ? address : csym_emptyname);
     atom_setsym(av + 1, pane ? pane : gensym("docs"));
     object_new_typed(csym_nobox, gensym("unibrowser"), 2, av);
+}
+
+object *unibrowser_openaddress(symbol *address)
+{
+    unibrowser_initclass();
+    atom a;
+    atom_setsym(&a, address ? address : csym_emptyname);
+    s_lastmade = nullptr;
+    object_new_typed(csym_nobox, gensym("unibrowser"), 1, &a);
+    object *made = s_lastmade;
+    s_lastmade = nullptr;
+    return made;
 }
 
 void unibrowser_getbasepaths_from(const char *docsroot, const char *updatesroot)

@@ -29,6 +29,9 @@ void unibrowser_communicator_shutdown(void);
 /* Asks for a browser of the pane ("docs", "file" or "pman") on an address (relative to the pane's base, or a
    full URL; null or empty: the pane's index page). */
 void unibrowser_newbrowser(symbol *pane, symbol *address);
+/* Makes a "unibrowser" ("nobox") with the address as its one argument, as the search bar does: the file pane
+   on that address ("#search/" and an encoded text is a search). The browser made, or null. */
+object *unibrowser_openaddress(symbol *address);
 
 /* Finds the base URLs again: the support path's "docs" folder; the preferences' "Updates" folder is looked at
    only to say that its pages are ignored. */

@@ -26,6 +26,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/scheduler.h"
+#include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
@@ -36,6 +37,8 @@
 #include "patcher/placeholder/placeholder.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_sidebar.h"
+#include "ui/windows/filebrowser/browserlabel.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/filebrowser/patcherbrowser.h"
 #include "ui/windows/filebrowser/searchfield.h"
 #include "ui/windows/markup/markup.h"
@@ -168,7 +171,7 @@ protected:
     }
     void TearDown() override
     {
-        if (object *panel = patcherbrowser_visiblefortarget(view_))
+        if (object *panel = view_ ? patcherbrowser_visiblefortarget(view_) : nullptr)
             object_free(panel);
         if (target_)
             object_free(target_);
@@ -282,6 +285,158 @@ TEST_F(GuiPatcherBrowser, ATypedSearchShowsTheDatabasesRowsAndADoubleClickPutsOn
     gh::settle();
 }
 
+/* How many pixels of the screen rectangle are near the colour. */
+int pixelsNear(const juce::Rectangle<int> &r, juce::Colour c)
+{
+    sched_dequeue(); // the boxes' repaints are queued, as the application's pump would run them
+    sysqelem_dequeue();
+    const juce::Image img = gh::grabScreen(r);
+    int n = 0;
+    for (int y = 0; y < img.getHeight(); y++)
+        for (int x = 0; x < img.getWidth(); x++)
+            n += colours_near(img.getPixelAt(x, y), c, 60) ? 1 : 0;
+    return n;
+}
+
+// The label and the row of the two views, on the screen and by clicks: the image category's label in the plain
+// text colour; its views' names with the chosen one in the active colour and its mark on; a click on the grid's
+// side shows the grid (the filter tabs gone, the results the whole width), one on the list's side the list again;
+// a click in the patcher's window, under its click screen, closes the panel.
+TEST_F(GuiPatcherBrowser, TheLabelAndTheViewRowShowAndClicksSwitchTheViewAndAClickInThePatcherClosesThePanel)
+{
+    const juce::Colour plain(200, 30, 30), active(30, 170, 40);
+    ScopedThemeColour c1("plixwindow_posttext", plain), c2("toolbar_active_unique", active);
+    object *owner = categoryowner_lookup(gensym("browser_images"), csym_box, nullptr);
+    ASSERT_NE(owner, nullptr);
+    object_attr_setsym(owner, gensym("results_classname"), gensym("results"));
+    object *panel = patcherbrowser_open(view_, gensym("browser_images"), nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    object *panelview = patcherbrowser_panelview(panel);
+    PlixTopLevelWindow *pw = windowOf(panelview);
+    ASSERT_NE(pw, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*pw));
+    gh::settle();
+    // The panel's patcher on the screen: the search field stands at (94, 3) of it.
+    juce::Component *field = nullptr;
+    object_method(panelview, csym_getcontainedcomponent, patcherbrowser_searchfield(panel), &field);
+    ASSERT_NE(field, nullptr);
+    const juce::Point<int> origin = field->getScreenPosition() - juce::Point<int>(94, 3);
+    auto at = [&](int x, int y, int w, int h) { return juce::Rectangle<int>(origin.x + x, origin.y + y, w, h); };
+    const juce::Rectangle<int> label = at(5, 3, 70, 20), gridText = at(22, 31, 98, 24), listText = at(142, 31, 98, 24);
+
+    EXPECT_EQ(std::string(browserlabel_text(patcherbrowser_labelbox(panel))->s_name),
+              object_attr_getsym(owner, gensym("label"))->s_name);
+    EXPECT_TRUE(gh::waitFor([&] { return pixelsNear(label, plain) > 15; }, 5000)) << "the label is not on the screen";
+    EXPECT_TRUE(gh::waitFor([&] { return pixelsNear(listText, active) > 15 && pixelsNear(gridText, plain) > 15; },
+                            5000))
+        << "the list's name in the active colour, the grid's in the plain one";
+    EXPECT_EQ(browsermark_value(patcherbrowser_viewmark(panel, 1)), 1);
+    EXPECT_EQ(browsermark_value(patcherbrowser_viewmark(panel, 0)), 0);
+    ASSERT_NE(patcherbrowser_tabbox(panel), nullptr) << "the list has its filter tabs";
+    gh::saveImage(gh::grabScreen(pw->getScreenBounds()), "panel_list");
+
+    struct Case {
+        const char *name;
+        juce::Point<int> click;
+        const char *cls;
+        bool tabs;
+        juce::Rectangle<int> chosen, other;
+    } cases[] = {
+        {"grid", at(60, 43, 1, 1).getPosition(), "photogrid", false, gridText, listText},
+        {"list", at(180, 43, 1, 1).getPosition(), "results", true, listText, gridText},
+    };
+    for (const Case &k : cases) {
+        gh::click(k.click);
+        ASSERT_TRUE(gh::waitFor([&] {
+            object *r = patcherbrowser_resultsbox(panel);
+            return r && object_classname(jbox_get_object(r)) == gensym(k.cls);
+        }, 5000)) << k.name << ": the results are not shown as " << k.cls;
+        EXPECT_EQ(patcherbrowser_tabbox(panel) != nullptr, k.tabs) << k.name;
+        EXPECT_EQ(browsermark_value(patcherbrowser_viewmark(panel, k.tabs ? 1 : 0)), 1) << k.name;
+        EXPECT_EQ(browsermark_value(patcherbrowser_viewmark(panel, k.tabs ? 0 : 1)), 0) << k.name;
+        EXPECT_TRUE(gh::waitFor([&] { return pixelsNear(k.chosen, active) > 15 && pixelsNear(k.other, plain) > 15; },
+                                5000))
+            << k.name << ": the chosen view's name is not the one in the active colour";
+        gh::saveImage(gh::grabScreen(pw->getScreenBounds()), std::string("panel_") + k.name);
+        EXPECT_EQ(object_attr_getsym(owner, gensym("results_classname")), gensym(k.cls)) << k.name;
+        EXPECT_EQ(patcherbrowser_visiblefortarget(view_), panel) << k.name << ": a click in the panel keeps it";
+    }
+
+    // A click in the patcher's window lands on the panel's click screen: the panel closes, the patcher stays.
+    PlixTopLevelWindow *w = windowOf(view_);
+    ASSERT_NE(w, nullptr);
+    gh::click(w->getScreenBounds().getCentre());
+    EXPECT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        return patcherbrowser_visiblefortarget(view_) == nullptr;
+    }, 5000)) << "a click in the patcher left the panel open";
+    EXPECT_EQ(jpatcher_get_count(target_), 0) << "the click reached the patcher";
+}
+
+// A row dragged from the list onto the patcher's window lands in the patcher, though the panel's click screen
+// covers that window: the screen is down while the drag lasts and up again after it.
+TEST_F(GuiPatcherBrowser, ARowDraggedOntoThePatcherLandsThereThroughTheClickScreen)
+{
+    object *owner = categoryowner_lookup(gensym("browser_images"), csym_box, nullptr);
+    ASSERT_NE(owner, nullptr);
+    object_attr_setsym(owner, gensym("results_classname"), gensym("results"));
+    object *panel = patcherbrowser_open(view_, gensym("browser_images"), nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    object *panelview = patcherbrowser_panelview(panel);
+    PlixTopLevelWindow *pw = windowOf(panelview);
+    ASSERT_NE(pw, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*pw));
+    gh::settle();
+    juce::Component *framec = nullptr;
+    object_method(view_, gensym("getframecomponent"), &framec);
+    auto *frame = dynamic_cast<PatcherFrameComponent *>(framec);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->getClickScreen(), nullptr) << "no click screen over the patcher";
+
+    juce::Component *field = nullptr;
+    object_method(panelview, csym_getcontainedcomponent, patcherbrowser_searchfield(panel), &field);
+    ASSERT_NE(field, nullptr);
+    ResultsComponent *list = results_getcomponent(patcherbrowser_resultsbox(panel));
+    ASSERT_NE(list, nullptr);
+    juce::ListBox &lb = list->getListBox();
+    gh::click(gh::centreOf(*field));
+    gh::settle();
+    ASSERT_TRUE(gh::typeText("vrendle"));
+    ASSERT_TRUE(gh::waitFor([&] {
+        double now = 0;
+        scheduler_gettime(scheduler_getglobal(), &now);
+        plixtest_poll_at(now + 20);
+        sched_dequeue();
+        return lb.getModel() && lb.getModel()->getNumRows() == 2;
+    }, 10000));
+    const juce::Rectangle<int> r = lb.getRowPosition(0, true);
+    const juce::Point<int> from = lb.localPointToGlobal(juce::Point<int>(r.getX() + 30, r.getCentreY()));
+    const juce::Point<int> to = windowOf(view_)->getScreenBounds().getCentre();
+    gh::drag(from, to, 16);
+    ASSERT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        return jpatcher_get_count(target_) == 1;
+    }, 5000)) << jpatcher_get_count(target_) << " boxes in the patcher";
+    EXPECT_TRUE(gh::waitFor([&] { return frame->getClickScreen() != nullptr; }, 5000))
+        << "the click screen did not come back after the drag";
+}
+
+// The patcher closed while its panel is open, its click screen over the patcher's window: the panel goes with it.
+TEST_F(GuiPatcherBrowser, ClosingThePatcherUnderItsClickScreenFreesThePanel)
+{
+    object *panel = patcherbrowser_open(view_, gensym("browser_images"), nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    PlixTopLevelWindow *pw = windowOf(patcherbrowser_panelview(panel));
+    ASSERT_NE(pw, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*pw));
+    juce::Component::SafePointer<juce::Component> panelWindow(pw);
+    object_free(target_);
+    target_ = nullptr;
+    view_ = nullptr;
+    gh::settle();
+    EXPECT_EQ(panelWindow.getComponent(), nullptr) << "the panel's window stayed";
+}
+
 TEST_F(GuiPatcherBrowser, TheFileBrowserCommandOfAPatcherWindowOpensItsPanelOnce)
 {
     PlixTopLevelWindow *w = windowOf(view_);
@@ -303,8 +458,9 @@ TEST_F(GuiPatcherBrowser, TheFileBrowserCommandOfAPatcherWindowOpensItsPanelOnce
     PlixTopLevelWindow *pw = windowOf(patcherbrowser_panelview(panel));
     ASSERT_NE(pw, nullptr);
     ASSERT_TRUE(gh::waitUntilPlaced(*pw));
-    // The command again, from the patcher's window: the same panel, no second one.
-    gh::click(w->getScreenBounds().getCentre());
+    // The command again, from the patcher's window brought to the front (a click in it would close the panel):
+    // the same panel, no second one.
+    w->toFront(true);
     gh::settle();
     ASSERT_TRUE(gh::waitFor([&] { return w->isActiveWindow(); }));
     ASSERT_TRUE(gh::waitFor([&] { return object_attr_getobj(app, csym_activewindow) != nullptr; }));

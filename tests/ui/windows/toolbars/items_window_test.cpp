@@ -20,6 +20,7 @@
 #include "kernel/time/transport.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/popup/menuscript_helper.h"
@@ -43,7 +44,9 @@
 #include "ui/windows/toolbars/toolbaritems_helper.h"
 #include "ui/windows/toolbars/transport/ToolbarTransportComponent.h"
 #include "ui/windows/toolbars/transport/toolbartransport.h"
+#include "ui/windows/unibrowser/unibrowser.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -268,6 +271,60 @@ TEST_F(GuiToolbarItems, ReturnInTheSearchBarOpensTheBrowserOnTheEncodedText)
     ASSERT_TRUE(gh::pressKey("Return"));
     ASSERT_TRUE(gh::waitFor([] { return !g_opened.empty(); }));
     EXPECT_EQ(g_opened, (std::vector<std::string>{"#search/two%20words%20%25s"}));
+}
+
+// The real browser behind the bar: Return opens the browser window's file page on the search, shown on the screen.
+TEST_F(GuiToolbarItems, ReturnInTheSearchBarOpensTheRealBrowserWindowOnTheSearch)
+{
+    unibrowser_initclass();
+    const std::filesystem::path docs = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path() /
+                                       "resources" / "docs";
+    ASSERT_TRUE(std::filesystem::is_directory(docs)) << docs;
+    unibrowser_getbasepaths_from(docs.string().c_str(), nullptr);
+    ASSERT_STRNE(unibrowser_baseurl(gensym("file")), "") << "the application's file page";
+    g_toolbar_itemseams.unibrowser_new = g_toolbar_itemseams_defaults.unibrowser_new;
+    auto *bar = control<ToolbarSearchBarComponent>("searchbar");
+    ASSERT_NE(bar, nullptr);
+    gh::click(gh::centreOf(bar->getField().getEditor()));
+    ASSERT_TRUE(gh::waitFor([&] { return bar->getField().getEditor().hasKeyboardFocus(true); }));
+    ASSERT_TRUE(gh::typeText("drum loops"));
+    ASSERT_TRUE(gh::pressKey("Return"));
+    PlixTopLevelWindow *w = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && !w; i++)
+            if (auto *t = dynamic_cast<PlixTopLevelWindow *>(juce::TopLevelWindow::getTopLevelWindow(i)))
+                if (t != window && t->getName() == "File Browser" && t->isShowing())
+                    w = t;
+        return w != nullptr;
+    })) << "no browser window";
+    auto *bview = (t_patcherview *)w->getWindowObject()->w_owner;
+    ASSERT_NE(bview, nullptr);
+    object *bpatcher = (object *)bview->v_patcher;
+    object *box = jpatcher_get_firstobject((t_jpatcher *)bpatcher);
+    ASSERT_NE(box, nullptr);
+    object *web = jbox_get_object(box);
+    const std::string expected = std::string(unibrowser_baseurl(gensym("file"))) + "#search/drum%20loops";
+    auto url = [&] {
+        symbol *u = object_attr_getsym(web, csym_url);
+        return std::string(u ? u->s_name : "");
+    };
+    EXPECT_TRUE(gh::waitFor([&] { return url() == expected; }, 20000)) << "the page shown: " << url();
+    // The page shows the search under its header: dark text on white below the header's blue.
+    juce::Component *page = nullptr;
+    object_method(bview, csym_getcontainedcomponent, web, &page);
+    ASSERT_NE(page, nullptr);
+    const juce::Rectangle<int> textRow(page->getScreenX() + 10, page->getScreenY() + 46, 220, 22);
+    EXPECT_TRUE(gh::waitFor([&] {
+        const juce::Image img = gh::grabScreen(textRow);
+        int dark = 0;
+        for (int y = 0; y < img.getHeight(); y++)
+            for (int x = 0; x < img.getWidth(); x++)
+                dark += img.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
+        return dark > 40;
+    }, 20000)) << "the search's text is not on the page";
+    gh::saveImage(gh::grabScreen(page->getScreenBounds()), "searchbar_browser");
+    object_free(bpatcher);
+    gh::settle();
 }
 
 TEST_F(GuiToolbarItems, TypingSearchesTheViewsOwnerAsOneTypes)

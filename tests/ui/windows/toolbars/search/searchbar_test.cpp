@@ -3,8 +3,6 @@
 // again when the theme's colour changes.
 #include "ui/windows/toolbars/toolbaritems_helper.h"
 
-#include "postcapture.h"
-
 #include "graphics/colour/jrgba.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/objects/dispatch.h"
@@ -92,14 +90,6 @@ TEST_F(ToolbarSearchBar, WithoutAnOwnerTypingDoesNothingAndReturnOpensTheBrowser
     bar->textEditorEscapeKeyPressed(editor);
     bar->textEditorFocusLost(editor);
     EXPECT_EQ(g_opened.size(), 1u);
-}
-
-TEST_F(ToolbarSearchBar, TheBrowserSaysItIsNotAvailableYetUntilItIsBuilt)
-{
-    g_toolbar_itemseams = g_toolbar_itemseams_defaults;
-    PostCapture capture;
-    toolbarsearchbar_performsearch((t_toolbarsearchbar *)made, "anything");
-    EXPECT_NE(capture.text().find("Browser: not available yet"), std::string::npos);
 }
 
 TEST_F(ToolbarSearchBar, ThemeChangesRecolourTheField)
