@@ -111,6 +111,11 @@ std::vector<t_param_object *> named_records(t_hashtab *htab);
 /* param_hub_gather over all, the records of the owner's name table as the caller has just read them. */
 void param_hub_gather_records(t_param_hub *x, char toplevel_only, std::vector<t_param_object *> all);
 
+/* param_hub_gather_records without the top-level flag, then param_hub_swap_data, over all as the caller has just
+** read them; when the hub is already as they would leave it, only what they would change is done (the change
+** queues emptied), without building the list again. */
+void param_hub_gather_swap_records(t_param_hub *x, std::vector<t_param_object *> all);
+
 /* Fills a set being gathered with the host remotes (sorted by "lastindex") and the file references. */
 void gather_remotes_and_filerefs(t_param_hub *x, t_param_hub_data *target, char toplevel_only);
 

@@ -37,6 +37,7 @@
 #include "patcher/patcher_services.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <initializer_list>
@@ -49,6 +50,7 @@ using namespace hub_private;
 namespace {
 
 plixclass *s_hub_class;
+std::atomic<uint64_t> s_gathers{0};   // gathers made, of every hub: each set's list knows its own
 
 /* The current list's records by long name and as a set, so that entering a record does not walk the list.
 ** Rebuilt from the list after anything but an entry changed it (a swap, a prune, a substitution). */
@@ -741,10 +743,14 @@ void hub_private::param_hub_gather_records(t_param_hub *x, char toplevel_only, s
         if (!in_last_order(keys))
             std::sort(keys.begin(), keys.end(), before);
         target->list = new_list();
+        target->gather_serial = ++s_gathers;
         for (const sort_key &k : keys) {
             if (target->list)
                 linklist_append(target->list, k.record);
             k.record->list_position = size++;
+            k.record->gathered_serial = target->gather_serial;
+            k.record->gathered_order = k.order;
+            k.record->gathered_name = k.name;
             if (counted(x, k.record, toplevel_only))
                 ++count;
         }
@@ -753,6 +759,90 @@ void hub_private::param_hub_gather_records(t_param_hub *x, char toplevel_only, s
     target->toplevel_only = toplevel_only;
     touched_reset(x, size);
     gather_remotes_and_filerefs(x, target, toplevel_only);
+}
+
+namespace {
+
+/* Whether a gather of all without the top-level flag, and the swap after it, would leave the hub as it is (bar
+** the change queues, which the gather empties): all is the name table's records, none orphaned (none to prune);
+** the current set came from a swap and the other is empty; the current list holds all, each placed by the
+** gather that made this list, at the position it gave and with the order and long name it sorted by, so that
+** the list is still strictly in order and a sort would give it again; each record's index and index slot are what the swap would give them; no remotes and no file
+** references, before or now. Anything else answers no, and the hub is gathered. */
+bool as_gathered(t_param_hub *x, const std::vector<t_param_object *> &all)
+{
+    t_param_hub_data *d = x->current;
+    if (!d || !d->attached || !d->list || d->index_count < 0 || d->gather_serial == 0)
+        return false;
+    const t_param_hub_data *o = other_set(x);
+    if (o->list || o->index_table || o->remote_table || o->fileref_table || o->fileref_list || o->attached)
+        return false;
+    if (d->remote_table || d->remote_count != 0 || d->fileref_table || d->fileref_list || d->fileref_count != 0)
+        return false;
+    if (auto *remotes = (t_hashtab *)obex_entry(x->owner, "_remote_hash"))
+        if (hashtab_getsize(remotes) > 0)
+            return false;
+    const size_t n = all.size();
+    if ((size_t)linklist_getsize(d->list) != n)
+        return false;
+    std::vector<t_param_object *> placed(n, nullptr);
+    for (t_param_object *r : all) {
+        const long at = r->list_position;
+        if (orphaned(r) || at < 0 || (size_t)at >= n || placed[(size_t)at])
+            return false;
+        placed[(size_t)at] = r;
+    }
+    bool same = true;
+    size_t i = 0;
+    long next = 0;
+    t_linklist_walk w;
+    linklist_walk_begin(d->list, &w);
+    while (void *p = linklist_walk_next(&w)) {
+        auto *r = (t_param_object *)p;
+        if (i >= n || r != placed[i] || r->gathered_serial != d->gather_serial || r->order != r->gathered_order ||
+            r->longname != r->gathered_name || (r->type == PARAM_TYPE_FILE && r->bogus == PARAM_BOGUS_INUSE)) {
+            same = false;
+            break;
+        }
+        const long index = counted(x, r, 0) ? next++ : -1;
+        if (r->index != index || (index >= 0 && (index >= d->index_count || !d->index_table ||
+                                                 d->index_table[index] != r))) {
+            same = false;
+            break;
+        }
+        ++i;
+    }
+    linklist_walk_end(&w);
+    return same && i == n && next == d->index_count;
+}
+
+} // namespace
+
+void hub_private::param_hub_gather_swap_records(t_param_hub *x, std::vector<t_param_object *> all)
+{
+    if (!x)
+        return;
+    if (!as_gathered(x, all)) {
+        param_hub_gather_records(x, 0, std::move(all));
+        param_hub_swap_data(x);
+        return;
+    }
+    // What the gather and the swap would have changed: the queues emptied, the set marked as of a full gather.
+    touched_reset(x, (long)all.size());
+    x->current->toplevel_only = 0;
+    lookup_stale(x);
+#if PLIX_INVARIANTS
+    // The list kept is the one the sort gives: strictly in order.
+    t_param_object *last = nullptr;
+    t_linklist_walk w;
+    linklist_walk_begin(x->current->list, &w);
+    while (void *p = linklist_walk_next(&w)) {
+        auto *r = (t_param_object *)p;
+        assert(!last || before({last->order, last->longname, last, 0}, {r->order, r->longname, r, 0}));
+        last = r;
+    }
+    linklist_walk_end(&w);
+#endif
 }
 
 extern "C" {

@@ -776,11 +776,12 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     t_dictionary *overrides = walk.overrides;
     if (!x->device) {
         // Nothing was reset: the table is as read, and the gather takes its records from here.
-        if (walk.to_clean.empty())
-            param_hub_gather_records(x, 0, std::move(records));
-        else
+        if (walk.to_clean.empty()) {
+            param_hub_gather_swap_records(x, std::move(records));
+        } else {
             param_hub_gather(x, 0);
-        param_hub_swap_data(x);
+            param_hub_swap_data(x);
+        }
     }
     if (n <= 0) {
         object_free(params);
