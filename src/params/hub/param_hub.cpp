@@ -761,68 +761,77 @@ void hub_private::param_hub_gather_records(t_param_hub *x, char toplevel_only, s
     gather_remotes_and_filerefs(x, target, toplevel_only);
 }
 
-namespace {
-
-/* Whether a gather of all without the top-level flag, and the swap after it, would leave the hub as it is (bar
-** the change queues, which the gather empties): all is the name table's records, none orphaned (none to prune);
-** the current set came from a swap and the other is empty; the current list holds all, each placed by the
-** gather that made this list, at the position it gave and with the order and long name it sorted by, so that
-** the list is still strictly in order and a sort would give it again; each record's index and index slot are what the swap would give them; no remotes and no file
-** references, before or now. Anything else answers no, and the hub is gathered. */
-bool as_gathered(t_param_hub *x, const std::vector<t_param_object *> &all)
+hub_private::gather_check::gather_check(t_param_hub *x, size_t records) : x_(x)
 {
-    t_param_hub_data *d = x->current;
-    if (!d || !d->attached || !d->list || d->index_count < 0 || d->gather_serial == 0)
-        return false;
+    t_param_hub_data *d = x ? x->current : nullptr;
+    ok_ = d && d->attached && d->list && d->index_count >= 0 && d->gather_serial != 0;
+    if (!ok_)
+        return;
     const t_param_hub_data *o = other_set(x);
     if (o->list || o->index_table || o->remote_table || o->fileref_table || o->fileref_list || o->attached)
-        return false;
+        ok_ = false;
     if (d->remote_table || d->remote_count != 0 || d->fileref_table || d->fileref_list || d->fileref_count != 0)
-        return false;
+        ok_ = false;
     if (auto *remotes = (t_hashtab *)obex_entry(x->owner, "_remote_hash"))
         if (hashtab_getsize(remotes) > 0)
-            return false;
-    const size_t n = all.size();
-    if ((size_t)linklist_getsize(d->list) != n)
-        return false;
-    std::vector<t_param_object *> placed(n, nullptr);
-    for (t_param_object *r : all) {
-        const long at = r->list_position;
-        if (orphaned(r) || at < 0 || (size_t)at >= n || placed[(size_t)at])
-            return false;
-        placed[(size_t)at] = r;
+            ok_ = false;
+    if ((size_t)linklist_getsize(d->list) != records)
+        ok_ = false;
+    if (ok_)
+        placed_.assign(records, placed{nullptr, -1});
+}
+
+void hub_private::gather_check::record(const t_param_object *r)
+{
+    if (!ok_)
+        return;
+    const t_param_hub_data *d = x_->current;
+    const long at = r->list_position;
+    const bool is_counted = counted(x_, const_cast<t_param_object *>(r), 0);
+    if (orphaned(r) || r->gathered_serial != d->gather_serial || at < 0 || (size_t)at >= placed_.size() ||
+        placed_[(size_t)at].record || r->order != r->gathered_order || r->longname != r->gathered_name ||
+        (r->type == PARAM_TYPE_FILE && r->bogus == PARAM_BOGUS_INUSE) ||
+        (is_counted ? r->index < 0 || r->index >= d->index_count || !d->index_table || d->index_table[r->index] != r
+                    : r->index != -1)) {
+        ok_ = false;
+        return;
     }
+    placed_[(size_t)at] = placed{r, is_counted ? r->index : -1};
+    ++seen_;
+}
+
+bool hub_private::gather_check::holds() const
+{
+    if (!ok_ || seen_ != placed_.size())
+        return false;
+    const t_param_hub_data *d = x_->current;
     bool same = true;
     size_t i = 0;
     long next = 0;
     t_linklist_walk w;
     linklist_walk_begin(d->list, &w);
     while (void *p = linklist_walk_next(&w)) {
-        auto *r = (t_param_object *)p;
-        if (i >= n || r != placed[i] || r->gathered_serial != d->gather_serial || r->order != r->gathered_order ||
-            r->longname != r->gathered_name || (r->type == PARAM_TYPE_FILE && r->bogus == PARAM_BOGUS_INUSE)) {
-            same = false;
-            break;
-        }
-        const long index = counted(x, r, 0) ? next++ : -1;
-        if (r->index != index || (index >= 0 && (index >= d->index_count || !d->index_table ||
-                                                 d->index_table[index] != r))) {
+        // The records were read as they were told: here only where the list holds them, and their indexes.
+        if (i >= placed_.size() || p != placed_[i].record || (placed_[i].index >= 0 && placed_[i].index != next++)) {
             same = false;
             break;
         }
         ++i;
     }
     linklist_walk_end(&w);
-    return same && i == n && next == d->index_count;
+    return same && i == placed_.size() && next == d->index_count;
 }
 
-} // namespace
-
-void hub_private::param_hub_gather_swap_records(t_param_hub *x, std::vector<t_param_object *> all)
+void hub_private::param_hub_gather_swap_records(t_param_hub *x, std::vector<t_param_object *> all,
+                                                const gather_check *told)
 {
     if (!x)
         return;
-    if (!as_gathered(x, all)) {
+    gather_check own(told ? nullptr : x, told ? 0 : all.size());
+    if (!told)
+        for (const t_param_object *r : all)
+            own.record(r);
+    if (!(told ? told : &own)->holds()) {
         param_hub_gather_records(x, 0, std::move(all));
         param_hub_swap_data(x);
         return;

@@ -480,6 +480,7 @@ struct save_walk {
     t_dictionary *params;
     t_dictionary *overrides;
     std::vector<t_param_object *> to_clean;   // saved records whose "parameter_dirty" goes back to 0
+    gather_check *check;                      // told every record, read here rather than again by the gather
 };
 
 /* A box's path as the file keys it: its id alone in a top-level patcher, the path of ids inside subpatchers. */
@@ -608,6 +609,7 @@ void save_records(const std::vector<t_param_object *> &records, save_walk *w)
             f::stage_table(r);
         if (const t_param_object *r = at(i + f::quickref))
             f::stage_quickref(r);
+        w->check->record(records[i]);
         save_record(&records[i]->ob, w);
     }
 }
@@ -762,10 +764,11 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
         return -1;
     // Nobody else sees it until it is handed over: filled without taking its locks, which it has again then.
     dictionary_readonly(params, 1);
-    save_walk walk{params, nullptr, {}};
     // The records are taken from the table first and read after (with the memory they need asked for ahead);
     // their dirty flags are reset once all are written, since a reset notifies and may change the table.
     std::vector<t_param_object *> records = named_records(htab);
+    gather_check check(x->device ? nullptr : x, records.size());
+    save_walk walk{params, nullptr, {}, &check};
     // The table's own order follows where its names lie in memory: the file takes the list's order instead, so
     // the same parameters are always written in the same order (records in no list after, by name).
     in_file_order(records);
@@ -777,7 +780,7 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     if (!x->device) {
         // Nothing was reset: the table is as read, and the gather takes its records from here.
         if (walk.to_clean.empty()) {
-            param_hub_gather_swap_records(x, std::move(records));
+            param_hub_gather_swap_records(x, std::move(records), &check);
         } else {
             param_hub_gather(x, 0);
             param_hub_swap_data(x);

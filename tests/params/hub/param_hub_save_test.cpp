@@ -742,6 +742,24 @@ TEST(ParamHubSave, EachChangeAGatherReadsShowsAfterTheNextSave)
              return s.hub->current->toplevel_only == 1;
          },
          {"a", "b", "c"}, {0, 1, 2}},
+        {"two records exchanged in the list",
+         [](Saved &s) {
+             linklist_swap(s.hub->current->list, 0, 1);
+             return list_names(s.hub) == std::vector<std::string>{"b", "a", "c"};
+         },
+         {"a", "b", "c"}, {0, 1, 2}},
+        {"two indexes exchanged",
+         [](Saved &s) {
+             t_param_object **slots = s.hub->current->index_table;
+             if (!slots || s.a->index != 0 || s.b->index != 1)
+                 return false;
+             s.a->index = 1;
+             s.b->index = 0;
+             slots[0] = s.b;
+             slots[1] = s.a;
+             return true;
+         },
+         {"a", "b", "c"}, {0, 1, 2}},
         {"an index set aside",
          [](Saved &s) {
              s.b->index = 7;
