@@ -130,8 +130,11 @@ private:
         const t_param_object *record;
         long index;   // -1: not counted
     };
+    bool sets_as_gathered() const;
     t_param_hub *x_;
-    std::vector<placed> placed_;   // by list position
+    const t_param_hub_data *set_;   // the current set when made
+    uint64_t serial_;
+    std::vector<placed> placed_;    // by list position
     size_t seen_ = 0;
     bool ok_ = false;
 };

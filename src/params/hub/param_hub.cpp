@@ -4,7 +4,8 @@
 ** sees; following records as they enter, leave, move or are orphaned; the sweep of subpatchers' stray hubs.
 ** Invariants: a swap gives indexes only to the records its gather counted, 0 .. index_count - 1 in list order,
 ** and -1 to every other record of the list; the hub is attached to the records of the current set only; a
-** record freed while listed leaves the list and its index slot before its memory goes.
+** record freed while listed leaves the list and its index slot before its memory goes; each gather has its own
+** serial, and every record it placed keeps it with the position, order and long name it placed the record by.
 */
 #include "params/banks/param_banks.h"
 #include "params/hub/hub_private.h"
@@ -761,31 +762,38 @@ void hub_private::param_hub_gather_records(t_param_hub *x, char toplevel_only, s
     gather_remotes_and_filerefs(x, target, toplevel_only);
 }
 
-hub_private::gather_check::gather_check(t_param_hub *x, size_t records) : x_(x)
+hub_private::gather_check::gather_check(t_param_hub *x, size_t records)
+    : x_(x), set_(x ? x->current : nullptr), serial_(set_ ? set_->gather_serial : 0)
 {
-    t_param_hub_data *d = x ? x->current : nullptr;
-    ok_ = d && d->attached && d->list && d->index_count >= 0 && d->gather_serial != 0;
-    if (!ok_)
-        return;
-    const t_param_hub_data *o = other_set(x);
-    if (o->list || o->index_table || o->remote_table || o->fileref_table || o->fileref_list || o->attached)
-        ok_ = false;
-    if (d->remote_table || d->remote_count != 0 || d->fileref_table || d->fileref_list || d->fileref_count != 0)
-        ok_ = false;
-    if (auto *remotes = (t_hashtab *)obex_entry(x->owner, "_remote_hash"))
-        if (hashtab_getsize(remotes) > 0)
-            ok_ = false;
-    if ((size_t)linklist_getsize(d->list) != records)
-        ok_ = false;
+    ok_ = sets_as_gathered() && (size_t)linklist_getsize(set_->list) == records;
     if (ok_)
         placed_.assign(records, placed{nullptr, -1});
+}
+
+/* The sets as a gather and swap leave them: the current one swapped in and unchanged since the check was made,
+** the other empty; no remotes and no file references. */
+bool hub_private::gather_check::sets_as_gathered() const
+{
+    const t_param_hub_data *d = set_;
+    if (!x_ || !d || x_->current != d || !d->attached || !d->list || d->index_count < 0 || serial_ == 0 ||
+        d->gather_serial != serial_)
+        return false;
+    const t_param_hub_data *o = other_set(x_);
+    if (o->list || o->index_table || o->remote_table || o->fileref_table || o->fileref_list || o->attached)
+        return false;
+    if (d->remote_table || d->remote_count != 0 || d->fileref_table || d->fileref_list || d->fileref_count != 0)
+        return false;
+    if (auto *remotes = (t_hashtab *)obex_entry(x_->owner, "_remote_hash"))
+        if (hashtab_getsize(remotes) > 0)
+            return false;
+    return true;
 }
 
 void hub_private::gather_check::record(const t_param_object *r)
 {
     if (!ok_)
         return;
-    const t_param_hub_data *d = x_->current;
+    const t_param_hub_data *d = set_;
     const long at = r->list_position;
     const bool is_counted = counted(x_, const_cast<t_param_object *>(r), 0);
     if (orphaned(r) || r->gathered_serial != d->gather_serial || at < 0 || (size_t)at >= placed_.size() ||
@@ -802,9 +810,10 @@ void hub_private::gather_check::record(const t_param_object *r)
 
 bool hub_private::gather_check::holds() const
 {
-    if (!ok_ || seen_ != placed_.size())
+    // The sets are asked again: reading the records may have changed them.
+    if (!ok_ || seen_ != placed_.size() || !sets_as_gathered())
         return false;
-    const t_param_hub_data *d = x_->current;
+    const t_param_hub_data *d = set_;
     bool same = true;
     size_t i = 0;
     long next = 0;
