@@ -230,11 +230,15 @@ t_dictionary *sub_dictionary(t_dictionary *d, symbol *key)
 ** The table has a power of two of slots, at most half of them keyed; a slot keeps its key once its entry is
 ** handed out (marked taken), so that the keys placed past it are still found. */
 struct cached_paths {
+    /* Sixteen bytes, so that the table of ten thousand entries stays half the size for its walks. */
     struct slot {
         symbol *key;
-        size_t at, count;
-        bool taken;
+        uint32_t at;
+        uint32_t count : 31;
+        uint32_t taken : 1;
     };
+    static constexpr size_t most_atoms = UINT32_MAX;      // what at can reach
+    static constexpr size_t most_count = (1u << 31) - 1;  // and count
     std::vector<atom> atoms;
     std::vector<slot> slots;
     size_t keyed = 0, left = 0;   // keys in the table, and those not handed out yet
@@ -246,7 +250,7 @@ struct cached_paths {
         while (n < 2 * entries)
             n *= 2;
         set_shift(n);
-        slots.assign(n, slot{nullptr, 0, 0, false});
+        slots.assign(n, slot{nullptr, 0, 0, 0});
         atoms.reserve(3 * entries);
     }
     bool empty() const { return left == 0; }
@@ -273,14 +277,17 @@ struct cached_paths {
         std::vector<slot> old;
         old.swap(slots);
         set_shift(old.size() * 2);
-        slots.assign(old.size() * 2, slot{nullptr, 0, 0, false});
+        slots.assign(old.size() * 2, slot{nullptr, 0, 0, 0});
         for (const slot &s : old)
             if (s.key)
                 find(s.key) = s;
     }
-    /* A key the dictionary holds twice keeps its last atoms, as a store under it would. */
-    void store(symbol *key, size_t at, size_t count)
+    /* A key the dictionary holds twice keeps its last atoms, as a store under it would. Atoms past what a slot
+    ** can reach are refused (false), never wrapped. */
+    bool store(symbol *key, size_t at, size_t count)
     {
+        if (at > most_atoms || count > most_count || count > most_atoms - at)
+            return false;
         if (2 * (keyed + 1) > slots.size())
             grow();
         slot &s = find(key);
@@ -291,10 +298,11 @@ struct cached_paths {
         }
         if (!live)
             ++left;
-        s.at = at;
-        s.count = count;
-        s.taken = false;
+        s.at = (uint32_t)at;
+        s.count = (uint32_t)count & most_count;
+        s.taken = 0;
         assert(left <= keyed && 2 * keyed <= slots.size());
+        return true;
     }
 };
 
@@ -349,7 +357,8 @@ long copy_entry(t_dictionary_entry *e, copy_ctx *c)
             atoms.push_back(a);
         }
     }
-    c->paths->store(key, at, atoms.size() - at);
+    if (!c->paths->store(key, at, atoms.size() - at))
+        atoms.resize(at);
     return 0;
 }
 
@@ -839,7 +848,7 @@ t_atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, 
         cached_paths::slot &s = paths->find(path);
         if (s.key && !s.taken) {
             t_atomarray *answer = atomarray_new((long)s.count, paths->atoms.data() + s.at);
-            s.taken = true;
+            s.taken = 1;
             --paths->left;
             drop_cache_when_used(x);
             if (answer)
