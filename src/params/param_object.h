@@ -159,6 +159,9 @@ typedef struct _param_object {
     object *valueof_cache;
     char valueof_cached;
     long list_position;
+    uint64_t gathered_serial;       /* the hub gather that last placed it at list_position (0 none), and */
+    long gathered_order;            /* the order and long name that gather sorted it by */
+    symbol *gathered_name;
     struct _qelem *gesture_qelem;
     struct _dictionary *overrides;
 } t_param_object;

@@ -111,6 +111,40 @@ std::vector<t_param_object *> named_records(t_hashtab *htab);
 /* param_hub_gather over all, the records of the owner's name table as the caller has just read them. */
 void param_hub_gather_records(t_param_hub *x, char toplevel_only, std::vector<t_param_object *> all);
 
+/* Whether a gather of the name table's records without the top-level flag, and the swap after it, would leave the
+** hub as it is, bar the change queues the gather empties. Made before the records are read and told each of them
+** once (where a walk over them reads them anyway), then asked. It holds when: no record is orphaned (none to
+** prune); the current set came from a swap and the other is empty; the current list holds the records told,
+** each placed by the gather that made this list, at the position it gave and with the order and long name it
+** sorted by then, so that the list is still strictly in order and a sort would give it again; each record's
+** index and index slot are what the swap would give it; there are no remotes and no file references, before or
+** now. Anything else, and the hub is gathered. */
+class gather_check {
+public:
+    gather_check(t_param_hub *x, size_t records);   // null x: never holds
+    void record(const t_param_object *r);
+    bool holds() const;
+
+private:
+    struct placed {
+        const t_param_object *record;
+        long index;   // -1: not counted
+    };
+    bool sets_as_gathered() const;
+    t_param_hub *x_;
+    const t_param_hub_data *set_;   // the current set when made
+    uint64_t serial_;
+    std::vector<placed> placed_;    // by list position
+    size_t seen_ = 0;
+    bool ok_ = false;
+};
+
+/* param_hub_gather_records without the top-level flag, then param_hub_swap_data, over all as the caller has just
+** read them; when the hub is already as they would leave it (told, when given, has been told each of all), only
+** what they would change is done (the change queues emptied), without building the list again. */
+void param_hub_gather_swap_records(t_param_hub *x, std::vector<t_param_object *> all,
+                                   const gather_check *told = nullptr);
+
 /* Fills a set being gathered with the host remotes (sorted by "lastindex") and the file references. */
 void gather_remotes_and_filerefs(t_param_hub *x, t_param_hub_data *target, char toplevel_only);
 

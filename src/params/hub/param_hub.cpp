@@ -4,7 +4,8 @@
 ** sees; following records as they enter, leave, move or are orphaned; the sweep of subpatchers' stray hubs.
 ** Invariants: a swap gives indexes only to the records its gather counted, 0 .. index_count - 1 in list order,
 ** and -1 to every other record of the list; the hub is attached to the records of the current set only; a
-** record freed while listed leaves the list and its index slot before its memory goes.
+** record freed while listed leaves the list and its index slot before its memory goes; each gather has its own
+** serial, and every record it placed keeps it with the position, order and long name it placed the record by.
 */
 #include "params/banks/param_banks.h"
 #include "params/hub/hub_private.h"
@@ -37,6 +38,7 @@
 #include "patcher/patcher_services.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <initializer_list>
@@ -49,6 +51,7 @@ using namespace hub_private;
 namespace {
 
 plixclass *s_hub_class;
+std::atomic<uint64_t> s_gathers{0};   // gathers made, of every hub: each set's list knows its own
 
 /* The current list's records by long name and as a set, so that entering a record does not walk the list.
 ** Rebuilt from the list after anything but an entry changed it (a swap, a prune, a substitution). */
@@ -741,10 +744,14 @@ void hub_private::param_hub_gather_records(t_param_hub *x, char toplevel_only, s
         if (!in_last_order(keys))
             std::sort(keys.begin(), keys.end(), before);
         target->list = new_list();
+        target->gather_serial = ++s_gathers;
         for (const sort_key &k : keys) {
             if (target->list)
                 linklist_append(target->list, k.record);
             k.record->list_position = size++;
+            k.record->gathered_serial = target->gather_serial;
+            k.record->gathered_order = k.order;
+            k.record->gathered_name = k.name;
             if (counted(x, k.record, toplevel_only))
                 ++count;
         }
@@ -753,6 +760,107 @@ void hub_private::param_hub_gather_records(t_param_hub *x, char toplevel_only, s
     target->toplevel_only = toplevel_only;
     touched_reset(x, size);
     gather_remotes_and_filerefs(x, target, toplevel_only);
+}
+
+hub_private::gather_check::gather_check(t_param_hub *x, size_t records)
+    : x_(x), set_(x ? x->current : nullptr), serial_(set_ ? set_->gather_serial : 0)
+{
+    ok_ = sets_as_gathered() && (size_t)linklist_getsize(set_->list) == records;
+    if (ok_)
+        placed_.assign(records, placed{nullptr, -1});
+}
+
+/* The sets as a gather and swap leave them: the current one swapped in and unchanged since the check was made,
+** the other empty; no remotes and no file references. */
+bool hub_private::gather_check::sets_as_gathered() const
+{
+    const t_param_hub_data *d = set_;
+    if (!x_ || !d || x_->current != d || !d->attached || !d->list || d->index_count < 0 || serial_ == 0 ||
+        d->gather_serial != serial_)
+        return false;
+    const t_param_hub_data *o = other_set(x_);
+    if (o->list || o->index_table || o->remote_table || o->fileref_table || o->fileref_list || o->attached)
+        return false;
+    if (d->remote_table || d->remote_count != 0 || d->fileref_table || d->fileref_list || d->fileref_count != 0)
+        return false;
+    if (auto *remotes = (t_hashtab *)obex_entry(x_->owner, "_remote_hash"))
+        if (hashtab_getsize(remotes) > 0)
+            return false;
+    return true;
+}
+
+void hub_private::gather_check::record(const t_param_object *r)
+{
+    if (!ok_)
+        return;
+    const t_param_hub_data *d = set_;
+    const long at = r->list_position;
+    const bool is_counted = counted(x_, const_cast<t_param_object *>(r), 0);
+    if (orphaned(r) || r->gathered_serial != d->gather_serial || at < 0 || (size_t)at >= placed_.size() ||
+        placed_[(size_t)at].record || r->order != r->gathered_order || r->longname != r->gathered_name ||
+        (r->type == PARAM_TYPE_FILE && r->bogus == PARAM_BOGUS_INUSE) ||
+        (is_counted ? r->index < 0 || r->index >= d->index_count || !d->index_table || d->index_table[r->index] != r
+                    : r->index != -1)) {
+        ok_ = false;
+        return;
+    }
+    placed_[(size_t)at] = placed{r, is_counted ? r->index : -1};
+    ++seen_;
+}
+
+bool hub_private::gather_check::holds() const
+{
+    // The sets are asked again: reading the records may have changed them.
+    if (!ok_ || seen_ != placed_.size() || !sets_as_gathered())
+        return false;
+    const t_param_hub_data *d = set_;
+    bool same = true;
+    size_t i = 0;
+    long next = 0;
+    t_linklist_walk w;
+    linklist_walk_begin(d->list, &w);
+    while (void *p = linklist_walk_next(&w)) {
+        // The records were read as they were told: here only where the list holds them, and their indexes.
+        if (i >= placed_.size() || p != placed_[i].record || (placed_[i].index >= 0 && placed_[i].index != next++)) {
+            same = false;
+            break;
+        }
+        ++i;
+    }
+    linklist_walk_end(&w);
+    return same && i == placed_.size() && next == d->index_count;
+}
+
+void hub_private::param_hub_gather_swap_records(t_param_hub *x, std::vector<t_param_object *> all,
+                                                const gather_check *told)
+{
+    if (!x)
+        return;
+    gather_check own(told ? nullptr : x, told ? 0 : all.size());
+    if (!told)
+        for (const t_param_object *r : all)
+            own.record(r);
+    if (!(told ? told : &own)->holds()) {
+        param_hub_gather_records(x, 0, std::move(all));
+        param_hub_swap_data(x);
+        return;
+    }
+    // What the gather and the swap would have changed: the queues emptied, the set marked as of a full gather.
+    touched_reset(x, (long)all.size());
+    x->current->toplevel_only = 0;
+    lookup_stale(x);
+#if PLIX_INVARIANTS
+    // The list kept is the one the sort gives: strictly in order.
+    t_param_object *last = nullptr;
+    t_linklist_walk w;
+    linklist_walk_begin(x->current->list, &w);
+    while (void *p = linklist_walk_next(&w)) {
+        auto *r = (t_param_object *)p;
+        assert(!last || before({last->order, last->longname, last, 0}, {r->order, r->longname, r, 0}));
+        last = r;
+    }
+    linklist_walk_end(&w);
+#endif
 }
 
 extern "C" {

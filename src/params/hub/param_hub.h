@@ -43,6 +43,7 @@ typedef struct _param_hub_data {
     long fileref_count;             /* -1: not gathered */
     char attached;
     char toplevel_only;             /* the gather's flag: the swap indexes exactly what the gather counted */
+    uint64_t gather_serial;         /* the gather that made the list, never 0 for one; each gather has its own */
 } t_param_hub_data;
 
 /* A change queue: one slot per record of the gathered list (the record's list position). */

@@ -230,11 +230,15 @@ t_dictionary *sub_dictionary(t_dictionary *d, symbol *key)
 ** The table has a power of two of slots, at most half of them keyed; a slot keeps its key once its entry is
 ** handed out (marked taken), so that the keys placed past it are still found. */
 struct cached_paths {
+    /* Sixteen bytes, so that the table of ten thousand entries stays half the size for its walks. */
     struct slot {
         symbol *key;
-        size_t at, count;
-        bool taken;
+        uint32_t at;
+        uint32_t count : 31;
+        uint32_t taken : 1;
     };
+    static constexpr size_t most_atoms = UINT32_MAX;      // what at can reach
+    static constexpr size_t most_count = (1u << 31) - 1;  // and count
     std::vector<atom> atoms;
     std::vector<slot> slots;
     size_t keyed = 0, left = 0;   // keys in the table, and those not handed out yet
@@ -246,7 +250,7 @@ struct cached_paths {
         while (n < 2 * entries)
             n *= 2;
         set_shift(n);
-        slots.assign(n, slot{nullptr, 0, 0, false});
+        slots.assign(n, slot{nullptr, 0, 0, 0});
         atoms.reserve(3 * entries);
     }
     bool empty() const { return left == 0; }
@@ -273,14 +277,17 @@ struct cached_paths {
         std::vector<slot> old;
         old.swap(slots);
         set_shift(old.size() * 2);
-        slots.assign(old.size() * 2, slot{nullptr, 0, 0, false});
+        slots.assign(old.size() * 2, slot{nullptr, 0, 0, 0});
         for (const slot &s : old)
             if (s.key)
                 find(s.key) = s;
     }
-    /* A key the dictionary holds twice keeps its last atoms, as a store under it would. */
-    void store(symbol *key, size_t at, size_t count)
+    /* A key the dictionary holds twice keeps its last atoms, as a store under it would. Atoms past what a slot
+    ** can reach are refused (false), never wrapped. */
+    bool store(symbol *key, size_t at, size_t count)
     {
+        if (at > most_atoms || count > most_count || count > most_atoms - at)
+            return false;
         if (2 * (keyed + 1) > slots.size())
             grow();
         slot &s = find(key);
@@ -291,10 +298,11 @@ struct cached_paths {
         }
         if (!live)
             ++left;
-        s.at = at;
-        s.count = count;
-        s.taken = false;
+        s.at = (uint32_t)at;
+        s.count = (uint32_t)count & most_count;
+        s.taken = 0;
         assert(left <= keyed && 2 * keyed <= slots.size());
+        return true;
     }
 };
 
@@ -349,7 +357,8 @@ long copy_entry(t_dictionary_entry *e, copy_ctx *c)
             atoms.push_back(a);
         }
     }
-    c->paths->store(key, at, atoms.size() - at);
+    if (!c->paths->store(key, at, atoms.size() - at))
+        atoms.resize(at);
     return 0;
 }
 
@@ -480,6 +489,7 @@ struct save_walk {
     t_dictionary *params;
     t_dictionary *overrides;
     std::vector<t_param_object *> to_clean;   // saved records whose "parameter_dirty" goes back to 0
+    gather_check *check;                      // told every record, read here rather than again by the gather
 };
 
 /* A box's path as the file keys it: its id alone in a top-level patcher, the path of ids inside subpatchers. */
@@ -608,6 +618,7 @@ void save_records(const std::vector<t_param_object *> &records, save_walk *w)
             f::stage_table(r);
         if (const t_param_object *r = at(i + f::quickref))
             f::stage_quickref(r);
+        w->check->record(records[i]);
         save_record(&records[i]->ob, w);
     }
 }
@@ -762,10 +773,11 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
         return -1;
     // Nobody else sees it until it is handed over: filled without taking its locks, which it has again then.
     dictionary_readonly(params, 1);
-    save_walk walk{params, nullptr, {}};
     // The records are taken from the table first and read after (with the memory they need asked for ahead);
     // their dirty flags are reset once all are written, since a reset notifies and may change the table.
     std::vector<t_param_object *> records = named_records(htab);
+    gather_check check(x->device ? nullptr : x, records.size());
+    save_walk walk{params, nullptr, {}, &check};
     // The table's own order follows where its names lie in memory: the file takes the list's order instead, so
     // the same parameters are always written in the same order (records in no list after, by name).
     in_file_order(records);
@@ -776,11 +788,12 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     t_dictionary *overrides = walk.overrides;
     if (!x->device) {
         // Nothing was reset: the table is as read, and the gather takes its records from here.
-        if (walk.to_clean.empty())
-            param_hub_gather_records(x, 0, std::move(records));
-        else
+        if (walk.to_clean.empty()) {
+            param_hub_gather_swap_records(x, std::move(records), &check);
+        } else {
             param_hub_gather(x, 0);
-        param_hub_swap_data(x);
+            param_hub_swap_data(x);
+        }
     }
     if (n <= 0) {
         object_free(params);
@@ -835,7 +848,7 @@ t_atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, 
         cached_paths::slot &s = paths->find(path);
         if (s.key && !s.taken) {
             t_atomarray *answer = atomarray_new((long)s.count, paths->atoms.data() + s.at);
-            s.taken = true;
+            s.taken = 1;
             --paths->left;
             drop_cache_when_used(x);
             if (answer)

@@ -2,7 +2,8 @@
 // the end, automated values are not written back to the host, a cancelled restore applies nothing, the first
 // restore starts from the initial values), the blob with its rounding of whole-number parameters, values
 // dictionaries and their JSON form, back to default, the reserved names, and the "parameters" dictionary of a
-// saved patcher handed back once per box path when the patcher is read again, and the bytes a save writes.
+// saved patcher handed back once per box path when the patcher is read again, the bytes a save writes, and the
+// hub a save leaves (as its own gather would, whatever changed since the save before).
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
@@ -12,8 +13,13 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/registry.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
@@ -525,6 +531,304 @@ TEST(ParamHubSave, ManyLoadedEntriesAreEachHandedOutOnceToTheirOwnPath)
         }
     }
     EXPECT_EQ(hub->cached_paths, nullptr) << "the copy goes with the last entry";
+}
+
+} // namespace param_hub_save_test
+
+namespace param_hub_save_test {
+namespace {
+
+/* A remote as the hub keeps one: the index it was last given. */
+struct SaveRemote {
+    object ob;
+    long index;
+};
+
+plixclass *s_remote;
+
+void remote_index(SaveRemote *x, long index)
+{
+    x->index = index;
+}
+
+SaveRemote *new_remote()
+{
+    if (!s_remote) {
+        s_remote = class_new("hubsave_remote", nullptr, nullptr, (long)sizeof(SaveRemote), nullptr, 0);
+        if (!s_remote)
+            return nullptr;
+        class_addmethod(s_remote, PLIX_METHOD(remote_index), "index", A_CANT, 0);
+        class_register(gensym("nobox"), s_remote);
+    }
+    auto *r = (SaveRemote *)object_alloc(s_remote);
+    if (r)
+        r->index = -1;
+    return r;
+}
+
+/* Everything a gather and the swap after it leave in the hub. */
+struct HubState {
+    std::vector<t_param_object *> list, index_table, filerefs;
+    std::vector<long> indexes, positions;
+    std::vector<object *> remotes;
+    long index_count = 0, touched = 0, touched_size = 0, named = 0;
+    char toplevel_only = 0;
+    bool other_empty = false;
+    bool operator==(const HubState &o) const
+    {
+        return list == o.list && index_table == o.index_table && filerefs == o.filerefs && indexes == o.indexes &&
+               positions == o.positions && remotes == o.remotes && index_count == o.index_count &&
+               touched == o.touched && touched_size == o.touched_size && named == o.named &&
+               toplevel_only == o.toplevel_only && other_empty == o.other_empty;
+    }
+};
+
+HubState state_of(t_param_hub *hub)
+{
+    HubState s;
+    t_param_hub_data *d = hub->current;
+    if (!d)
+        return s;
+    for (long i = 0; d->list && i < (long)linklist_getsize(d->list); ++i) {
+        auto *r = (t_param_object *)linklist_getindex(d->list, i);
+        s.list.push_back(r);
+        s.indexes.push_back(r->index);
+        s.positions.push_back(r->list_position);
+    }
+    s.index_count = d->index_count;
+    for (long i = 0; d->index_table && i < d->index_count; ++i)
+        s.index_table.push_back(d->index_table[i]);
+    for (long i = 0; d->remote_table && i < d->remote_count; ++i)
+        s.remotes.push_back(d->remote_table[i]);
+    for (long i = 0; d->fileref_list && i < (long)linklist_getsize(d->fileref_list); ++i)
+        s.filerefs.push_back((t_param_object *)linklist_getindex(d->fileref_list, i));
+    for (t_param_touched_array *a : {hub->touched_a, hub->touched_b})
+        if (a) {
+            s.touched += a->count;
+            s.touched_size += a->size;
+        }
+    auto *names =
+        (t_hashtab *)object_findregistered(gensym("\"parameter\""), param_object_patcher_to_hashtab_name(hub->owner));
+    s.named = names ? (long)hashtab_getsize(names) : -1;
+    s.toplevel_only = d->toplevel_only;
+    t_param_hub_data *other = d == &hub->data_a ? &hub->data_b : &hub->data_a;
+    s.other_empty = !other->list && !other->index_table && !other->remote_table && !other->fileref_table &&
+                    !other->fileref_list && !other->attached;
+    return s;
+}
+
+/* Three dials, "a" and "b" of order 1 and "c" of order 2, saved once so that their hub is as a save leaves it. */
+struct Saved {
+    HubPatcher hp;
+    t_param_object *a = nullptr, *b = nullptr, *c = nullptr;
+    t_param_hub *hub = nullptr;
+    SaveRemote *remote = nullptr;
+    t_hashtab *remotes = nullptr;
+    Saved()
+    {
+        c = set_dial(hp.p, "c", {"parameter_order 2"});
+        a = set_dial(hp.p, "a", {"parameter_order 1"});
+        b = set_dial(hp.p, "b", {"parameter_order 1"});
+        hub = hub_of(hp.p);
+    }
+    ~Saved()
+    {
+        // The remote leaves the owner's table and, at the gather after, the hub's, before it is freed.
+        if (remotes) {
+            if (t_hashtab *obex = object_obex_get(hp.p))
+                hashtab_chuckkey(obex, gensym("_remote_hash"));
+            object_free(remotes);
+            if (hub) {
+                param_hub_gather(hub, 0);
+                param_hub_swap_data(hub);
+            }
+        }
+        if (remote)
+            object_free(remote);
+    }
+    /* The box of a record. */
+    t_jbox *box_of(t_param_object *r)
+    {
+        object *box = nullptr;
+        object_obex_lookup(r->owner, gensym("#B"), &box);
+        return (t_jbox *)box;
+    }
+};
+
+} // namespace
+
+// Each thing a gather reads, changed between two saves, shows after the second: the hub is then as a gather and
+// swap of its own would leave it, and the save after writes what it would write after them. A save that took
+// the hub for unchanged when it was not leaves it otherwise.
+TEST(ParamHubSave, EachChangeAGatherReadsShowsAfterTheNextSave)
+{
+    struct Case {
+        const char *name;
+        bool (*change)(Saved &);
+        std::vector<std::string> names;   // the list after the second save
+        std::vector<long> indexes;
+    } cases[] = {
+        {"nothing", [](Saved &) { return true; }, {"a", "b", "c"}, {0, 1, 2}},
+        {"an order set", [](Saved &s) { return hub_param_set(s.c, "parameter_order 0") == 0; }, {"c", "a", "b"},
+         {0, 1, 2}},
+        {"an order changed without notice",
+         [](Saved &s) {
+             s.a->order = 5;
+             return true;
+         },
+         {"b", "c", "a"}, {0, 1, 2}},
+        {"a long name changed", [](Saved &s) { return hub_param_set(s.a, "parameter_longname z") == 0; },
+         {"b", "z", "c"}, {0, 1, 2}},
+        {"a dial added", [](Saved &s) { return set_dial(s.hp.p, "aa", {"parameter_order 1"}) != nullptr; },
+         {"a", "aa", "b", "c"}, {0, 1, 2, 3}},
+        {"a box deleted",
+         [](Saved &s) {
+             t_jbox *box = s.box_of(s.b);
+             if (!box)
+                 return false;
+             jpatcher_deleteobj(s.hp.p, box);
+             return true;
+         },
+         {"a", "c"}, {0, 1}},
+        {"a record orphaned in place",
+         [](Saved &s) {
+             s.b->bogus = PARAM_BOGUS_ORPHANED;
+             return true;
+         },
+         {"a", "c"}, {0, 1}},
+        {"a record disabled",
+         [](Saved &s) {
+             s.a->bogus = PARAM_BOGUS_DISABLED;
+             return true;
+         },
+         {"a", "b", "c"}, {-1, 0, 1}},
+        {"a dial hidden", [](Saved &s) { return hub_param_set(s.b, "parameter_invisible 2") == 0; },
+         {"a", "b", "c"}, {0, -1, 1}},
+        {"a dial made a blob", [](Saved &s) { return hub_param_set(s.a, "parameter_type 3") == 0; },
+         {"a", "b", "c"}, {-1, 0, 1}},
+        {"a dial made a file", [](Saved &s) { return hub_param_set(s.c, "parameter_type 4") == 0; },
+         {"a", "b", "c"}, {0, 1, -1}},
+        {"a hidden record orphaned",
+         [](Saved &s) {
+             if (hub_param_set(s.b, "parameter_invisible 2") != 0)
+                 return false;
+             saved_text(s.hub);
+             s.b->bogus = PARAM_BOGUS_ORPHANED;
+             return s.b->index == -1;
+         },
+         {"a", "c"}, {0, 1}},
+        {"the last dial deleted and pruned",
+         [](Saved &s) {
+             t_jbox *box = s.box_of(s.c);
+             if (!box)
+                 return false;
+             jpatcher_deleteobj(s.hp.p, box);
+             param_hub_prune(s.hub);
+             return s.hub->current->index_count == 3;
+         },
+         {"a", "b"}, {0, 1}},
+        {"a hidden dial made a file",
+         [](Saved &s) {
+             if (hub_param_set(s.c, "parameter_invisible 2") != 0)
+                 return false;
+             saved_text(s.hub);
+             return s.c->index == -1 && hub_param_set(s.c, "parameter_type 4") == 0;
+         },
+         {"a", "b", "c"}, {0, 1, -1}},
+        {"a top-level gather",
+         [](Saved &s) {
+             param_hub_gather(s.hub, 1);
+             param_hub_swap_data(s.hub);
+             return s.hub->current->toplevel_only == 1;
+         },
+         {"a", "b", "c"}, {0, 1, 2}},
+        {"two records exchanged in the list",
+         [](Saved &s) {
+             linklist_swap(s.hub->current->list, 0, 1);
+             return list_names(s.hub) == std::vector<std::string>{"b", "a", "c"};
+         },
+         {"a", "b", "c"}, {0, 1, 2}},
+        {"two indexes exchanged",
+         [](Saved &s) {
+             t_param_object **slots = s.hub->current->index_table;
+             if (!slots || s.a->index != 0 || s.b->index != 1)
+                 return false;
+             s.a->index = 1;
+             s.b->index = 0;
+             slots[0] = s.b;
+             slots[1] = s.a;
+             return true;
+         },
+         {"a", "b", "c"}, {0, 1, 2}},
+        {"an index set aside",
+         [](Saved &s) {
+             s.b->index = 7;
+             return true;
+         },
+         {"a", "b", "c"}, {0, 1, 2}},
+        {"a change queued",
+         [](Saved &s) {
+             param_hub_schedule_param_change(s.hub, s.b);
+             return s.hub->touched_current && s.hub->touched_current->count == 1;
+         },
+         {"a", "b", "c"}, {0, 1, 2}},
+        {"a remote entered",
+         [](Saved &s) {
+             s.remote = new_remote();
+             s.remotes = hashtab_new(0);
+             if (!s.remote || !s.remotes)
+                 return false;
+             hashtab_flags(s.remotes, OBJ_FLAG_REF);
+             hashtab_storeflags(s.remotes, gensym("r"), &s.remote->ob, OBJ_FLAG_REF);
+             object_obex_storeflags(s.hp.p, gensym("_remote_hash"), (object *)s.remotes, OBJ_FLAG_REF);
+             return true;
+         },
+         {"a", "b", "c"}, {0, 1, 2}},
+        {"a dial added under a top-level gather",
+         [](Saved &s) {
+             if (!set_dial(s.hp.p, "d", {"parameter_order 3"}))
+                 return false;
+             param_hub_gather(s.hub, 1);
+             param_hub_swap_data(s.hub);
+             return list_indexes(s.hub) == std::vector<long>{0, 1, 2, -1};
+         },
+         {"a", "b", "c", "d"}, {0, 1, 2, 3}},
+        {"a gather not swapped",
+         [](Saved &s) {
+             param_hub_gather(s.hub, 0);
+             return true;
+         },
+         {"a", "b", "c"}, {0, 1, 2}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Saved s;
+        ASSERT_TRUE(s.a && s.b && s.c && s.hub);
+        const std::string first = saved_text(s.hub);
+        ASSERT_EQ(list_names(s.hub), (std::vector<std::string>{"a", "b", "c"}));
+        ASSERT_EQ(saved_text(s.hub), first);
+        t_linklist *before = s.hub->current ? s.hub->current->list : nullptr;
+        ASSERT_TRUE(k.change(s)) << "the change could not be made";
+        saved_text(s.hub);
+        const HubState after = state_of(s.hub);
+        EXPECT_EQ(list_names(s.hub), k.names);
+        EXPECT_EQ(list_indexes(s.hub), k.indexes);
+        const std::string next = saved_text(s.hub);
+        if (!std::strcmp(k.name, "nothing")) {
+            EXPECT_EQ(s.hub->current->list, before) << "an unchanged hub is not gathered again";
+        }
+        param_hub_gather(s.hub, 0);
+        param_hub_swap_data(s.hub);
+        EXPECT_TRUE(after == state_of(s.hub)) << "the save left the hub otherwise than a gather";
+        EXPECT_EQ(next, saved_text(s.hub));
+        if (s.remote) {
+            EXPECT_EQ(s.remote->index, 0) << "the remote was given its index";
+            ASSERT_EQ(state_of(s.hub).remotes.size(), 1u);
+        }
+        if (std::strstr(k.name, "made a file")) {
+            EXPECT_EQ(after.filerefs, std::vector<t_param_object *>{s.c});
+        }
+    }
 }
 
 } // namespace param_hub_save_test
