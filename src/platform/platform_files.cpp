@@ -17,10 +17,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <pwd.h>
 #include <signal.h>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -583,6 +588,21 @@ std::string platform_files_maketempfolder(void)
     return folder;
 }
 
+namespace {
+
+// A folder with at least this many entries has their status read by several threads: each status is a call
+// into the system, and in a large folder those calls were most of what listing it cost.
+constexpr size_t kSharedStatusEntries = 512;
+constexpr size_t kStatusThreads = 4;
+
+struct NamedEntry {
+    size_t offset; // into the names buffer, zero-terminated
+    bool ok;
+    struct stat st;
+};
+
+} // namespace
+
 short platform_files_eachentry(const char *name, void (*fn)(void *arg, const char *entry, const struct stat *st),
                                void *arg)
 {
@@ -590,15 +610,45 @@ short platform_files_eachentry(const char *name, void (*fn)(void *arg, const cha
     if (!d)
         return platform_fileio_code(errno);
     int fd = dirfd(d);
+    // The names are read first, in the system's order; their status follows, shared between threads when
+    // there are many; fn then sees the entries in that same order, on the calling thread.
+    std::string names;
+    std::vector<NamedEntry> entries;
     while (struct dirent *e = ::readdir(d)) {
         if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2])))
             continue;
-        struct stat st;
-        if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone meanwhile
-        fn(arg, e->d_name, &st);
+        NamedEntry n;
+        n.offset = names.size();
+        n.ok = false;
+        names.append(e->d_name, std::strlen(e->d_name) + 1);
+        entries.push_back(n);
+    }
+    auto status = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; i++)
+            entries[i].ok = fstatat(fd, names.data() + entries[i].offset, &entries[i].st, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const size_t count = entries.size();
+    if (count < kSharedStatusEntries) {
+        status(0, count);
+    } else {
+        std::vector<std::thread> helpers;
+        const size_t slice = (count + kStatusThreads - 1) / kStatusThreads;
+        for (size_t t = 1; t < kStatusThreads; t++) {
+            const size_t from = std::min(count, t * slice), to = std::min(count, from + slice);
+            try {
+                helpers.emplace_back(status, from, to);
+            } catch (const std::system_error &) {
+                status(from, to); // no thread to be had: read here
+            }
+        }
+        status(0, std::min(count, slice));
+        for (std::thread &h : helpers)
+            h.join();
     }
     ::closedir(d);
+    for (const NamedEntry &n : entries)
+        if (n.ok) // else gone meanwhile
+            fn(arg, names.data() + n.offset, &n.st);
     return 0;
 }
 

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,22 @@ t_dictionary *get_dict(t_dictionary *d, const char *key)
     if (!d || !dictionary_entryisdictionary(d, sym(key)) || dictionary_getdictionary(d, sym(key), &o) != 0)
         return nullptr;
     return (t_dictionary *)o;
+}
+
+/* The value of a dictionary's entry when it is a dictionary, else null. */
+t_dictionary *entry_dict(t_dictionary_entry *e)
+{
+    atom a;
+    dictionary_entry_getvalue(e, &a);
+    if ((e->flags & DICTIONARY_FLAG_MEMORY) || a.a_type != A_OBJ || !a.a_w.w_obj ||
+        object_classname(a.a_w.w_obj) != csym_dictionary)
+        return nullptr;
+    return (t_dictionary *)a.a_w.w_obj;
+}
+
+void collect_entry(t_dictionary_entry *e, std::vector<t_dictionary_entry *> *out)
+{
+    out->push_back(e);
 }
 
 /* The text in composed form. */
@@ -470,13 +487,14 @@ void project_deserialize_contents(t_project *x, t_dictionary *contents)
             continue;
         if (!project_resolve_catname(keys[k]))
             object_warn((object *)x, "invalid category %s in project %s", keys[k]->s_name, x->p_name->s_name);
-        long m = 0;
-        symbol **names = nullptr;
-        if (dictionary_getkeys_ordered(cat, &m, &names) == 0 && names) {
-            for (long i = 0; i < m; i++)
-                read_item(x, names[i], get_dict(cat, names[i]->s_name), read);
-            dictionary_freekeys(cat, m, names);
-        }
+        // The entries in their order, each with its value: a category of many items is never searched by
+        // name for each of them.
+        std::vector<t_dictionary_entry *> entries;
+        entries.reserve(size_t(dictionary_getentrycount(cat)));
+        dictionary_funall(cat, PLIX_METHOD(collect_entry), &entries);
+        for (t_dictionary_entry *e : entries)
+            if (symbol *key = dictionary_entry_getkey(e))
+                read_item(x, key, entry_dict(e), read);
     }
     dictionary_freekeys(contents, n, keys);
     project_dirty_release(x, 1);
