@@ -45,10 +45,10 @@ symbol *sym(const char *s)
 
 /* ---- reading values that may be of any type ---- */
 
-bool get_long(t_dictionary *d, const char *key, t_atom_long *out)
+bool get_long(t_dictionary *d, symbol *key, t_atom_long *out)
 {
     atom a;
-    if (!d || dictionary_getatom(d, sym(key), &a) != 0)
+    if (!d || dictionary_getatom(d, key, &a) != 0)
         return false;
     if (a.a_type != A_LONG && a.a_type != A_FLOAT)
         return false;
@@ -56,27 +56,38 @@ bool get_long(t_dictionary *d, const char *key, t_atom_long *out)
     return true;
 }
 
-/* A text value (symbol or string), or null. */
-const char *get_text(t_dictionary *d, const char *key)
+bool get_long(t_dictionary *d, const char *key, t_atom_long *out)
 {
-    if (!d || !dictionary_hasentry(d, sym(key)))
+    return get_long(d, sym(key), out);
+}
+
+/* A text value (symbol or string), or null. */
+const char *get_text(t_dictionary *d, const char *name)
+{
+    symbol *key = d ? sym(name) : nullptr;
+    if (!d || !dictionary_hasentry(d, key))
         return nullptr;
-    if (dictionary_entryisstring(d, sym(key))) {
+    if (dictionary_entryisstring(d, key)) {
         const char *s = nullptr;
-        return dictionary_getstring(d, sym(key), &s) == 0 ? s : nullptr;
+        return dictionary_getstring(d, key, &s) == 0 ? s : nullptr;
     }
     atom a;
-    if (dictionary_getatom(d, sym(key), &a) != 0 || a.a_type != A_SYM || !a.a_w.w_sym)
+    if (dictionary_getatom(d, key, &a) != 0 || a.a_type != A_SYM || !a.a_w.w_sym)
         return nullptr;
     return a.a_w.w_sym->s_name;
 }
 
-t_dictionary *get_dict(t_dictionary *d, const char *key)
+t_dictionary *get_dict(t_dictionary *d, symbol *key)
 {
     object *o = nullptr;
-    if (!d || !dictionary_entryisdictionary(d, sym(key)) || dictionary_getdictionary(d, sym(key), &o) != 0)
+    if (!d || !dictionary_entryisdictionary(d, key) || dictionary_getdictionary(d, key, &o) != 0)
         return nullptr;
     return (t_dictionary *)o;
+}
+
+t_dictionary *get_dict(t_dictionary *d, const char *key)
+{
+    return d ? get_dict(d, sym(key)) : nullptr;
 }
 
 /* The value of a dictionary's entry when it is a dictionary, else null. */
@@ -211,17 +222,20 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
                      name.find('/') != std::string::npos ? "holds \"/\"" : "names a folder");
         return;
     }
+    // The keys of every entry, made once: a file lists thousands of entries.
+    static symbol *const k_local = sym("local"), *const k_toplevel = sym("toplevel"), *const k_kind = sym("kind"),
+                         *const k_singleton = sym("singleton");
     t_atom_long local = 0, toplevel = 0;
-    get_long(entry, "local", &local);
-    get_long(entry, "toplevel", &toplevel);
+    get_long(entry, k_local, &local);
+    get_long(entry, k_toplevel, &toplevel);
     local = local ? 1 : 0;
     toplevel = toplevel ? 1 : 0;
     symbol *kind = nullptr;
     atom a;
-    if (entry && dictionary_getatom(entry, sym("kind"), &a) == 0 && a.a_type == A_SYM)
+    if (entry && dictionary_getatom(entry, k_kind, &a) == 0 && a.a_type == A_SYM)
         kind = a.a_w.w_sym;
     short pinned = 0;
-    if (t_dictionary *single = get_dict(entry, "singleton")) {
+    if (t_dictionary *single = get_dict(entry, k_singleton)) {
         if (const char *boot = get_text(single, "bootpath")) {
             pinned = folder_of_absolute(conform(boot));
             if (!pinned) {
