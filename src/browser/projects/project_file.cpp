@@ -106,6 +106,20 @@ void collect_entry(t_dictionary_entry *e, std::vector<t_dictionary_entry *> *out
     out->push_back(e);
 }
 
+/* The keys of a small dictionary, as far as they fit; count goes on past kMax. */
+struct EntryKeys {
+    static constexpr long kMax = 8;
+    symbol *keys[kMax];
+    long count = 0;
+};
+
+void collect_key(t_dictionary_entry *e, EntryKeys *out)
+{
+    if (out->count < EntryKeys::kMax)
+        out->keys[out->count] = dictionary_entry_getkey(e);
+    out->count++;
+}
+
 /* The text in composed form. */
 std::string conform(const char *text)
 {
@@ -225,17 +239,31 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
     // The keys of every entry, made once: a file lists thousands of entries.
     static symbol *const k_local = sym("local"), *const k_toplevel = sym("toplevel"), *const k_kind = sym("kind"),
                          *const k_singleton = sym("singleton");
+    // One walk of the entry says which of them it holds (most hold only "kind"); only those are read.
+    EntryKeys held;
+    if (entry)
+        dictionary_funall(entry, PLIX_METHOD(collect_key), &held);
+    auto holds = [&held](symbol *k) {
+        if (held.count > EntryKeys::kMax)
+            return true; // too many to keep: ask the dictionary
+        for (long i = 0; i < held.count; i++)
+            if (held.keys[i] == k)
+                return true;
+        return false;
+    };
     t_atom_long local = 0, toplevel = 0;
-    get_long(entry, k_local, &local);
-    get_long(entry, k_toplevel, &toplevel);
+    if (holds(k_local))
+        get_long(entry, k_local, &local);
+    if (holds(k_toplevel))
+        get_long(entry, k_toplevel, &toplevel);
     local = local ? 1 : 0;
     toplevel = toplevel ? 1 : 0;
     symbol *kind = nullptr;
     atom a;
-    if (entry && dictionary_getatom(entry, k_kind, &a) == 0 && a.a_type == A_SYM)
+    if (holds(k_kind) && dictionary_getatom(entry, k_kind, &a) == 0 && a.a_type == A_SYM)
         kind = a.a_w.w_sym;
     short pinned = 0;
-    if (t_dictionary *single = get_dict(entry, k_singleton)) {
+    if (t_dictionary *single = holds(k_singleton) ? get_dict(entry, k_singleton) : nullptr) {
         if (const char *boot = get_text(single, "bootpath")) {
             pinned = folder_of_absolute(conform(boot));
             if (!pinned) {
@@ -244,7 +272,7 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
             }
         }
     }
-    symbol *s = sym(name.c_str());
+    symbol *s = name == key->s_name ? key : sym(name.c_str());
     if (!read.insert(s).second) {
         // Listed twice (in two categories): the first entry stands, as it was read and will be written.
         object_warn((object *)x, "project: item %s is listed more than once; the first entry stands", name.c_str());
