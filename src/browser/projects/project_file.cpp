@@ -106,6 +106,21 @@ void collect_entry(t_dictionary_entry *e, std::vector<t_dictionary_entry *> *out
     out->push_back(e);
 }
 
+/* The entries of a contents dictionary's categories, all told. */
+long listed_items(t_dictionary *contents)
+{
+    long n = 0;
+    symbol **keys = nullptr;
+    long total = 0;
+    if (!contents || dictionary_getkeys_ordered(contents, &n, &keys) != 0 || !keys)
+        return 0;
+    for (long k = 0; k < n; k++)
+        if (t_dictionary *cat = get_dict(contents, keys[k]))
+            total += long(dictionary_getentrycount(cat));
+    dictionary_freekeys(contents, n, keys);
+    return total;
+}
+
 /* The keys of a small dictionary, as far as they fit; count goes on past kMax. */
 struct EntryKeys {
     static constexpr long kMax = 8;
@@ -610,7 +625,9 @@ void project_deserialize(t_project *x, t_dictionary *d)
     }
     // Every item asks after its file in the same few folders: one listing of each answers them all.
     path_listings_begin();
+    x->p_expecteditems = listed_items(get_dict(d, "contents"));
     project_deserialize_searchpath(x, get_dict(d, "searchpath"));
+    x->p_expecteditems = 0;
     project_deserialize_contents(x, get_dict(d, "contents"));
     if (get_long(d, "sortmode", &v))
         x->p_sortmode = (long)v;

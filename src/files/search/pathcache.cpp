@@ -596,17 +596,24 @@ void pathcache_fast_init(void)
 
 t_pathcache_fast *pathcache_fast_new(long size)
 {
+    return pathcache_fast_new_sized(size, size);
+}
+
+t_pathcache_fast *pathcache_fast_new_sized(long size, long fileslots)
+{
     if (!main_thread())
         return nullptr;
     pathcache_fast_init();
     if (size <= 0)
         size = kDefaultSlots;
+    if (fileslots <= 0)
+        fileslots = size;
     auto *x = static_cast<t_pathcache_fast *>(object_alloc(s_cache_class));
     if (!x)
         return nullptr;
     x->folders = hashtab_new(size);
-    x->basenames = hashtab_new(size);
-    x->names = hashtab_new(size);
+    x->basenames = hashtab_new(fileslots);
+    x->names = hashtab_new(fileslots);
     x->copies = new (std::nothrow) _pathcache_copies();
     if (!x->folders || !x->basenames || !x->names || !x->copies) {
         object_free(x);
