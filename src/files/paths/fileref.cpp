@@ -635,7 +635,7 @@ short path_extendedfileinfo(const char *name, short path, t_fileinfo *info, cons
         return pathobject_getfileinfo(&p, file, info, typelist, numtypes, sniff);
     }
     t_pathobject p;
-    if (path_getrecord(path, &p))
+    if (paths_getrecord_ref(path, &p))
         return -1;
     return pathobject_getfileinfo(&p, name, info, typelist, numtypes, sniff);
 }
