@@ -31,12 +31,18 @@ constexpr t_fourcc TYPE_PLUGIN = PLIX_FOURCC('i', 'L', 'a', 'X');
 
 inline bool isempty(symbol *s) { return !s || !s->s_name[0]; }
 
-/* s in lower case by the C library's rule; null reads as the empty text. */
+/* s in lower case: ASCII letters as in the C locale, other bytes by the C library's rule; null reads as the
+   empty text. */
 inline std::string lowered(const char *s)
 {
     std::string r(s ? s : "");
-    for (char &c : r)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char &c : r) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 'A' && u <= 'Z')
+            c = char(u - 'A' + 'a');
+        else if (u >= 0x80) // a byte the locale alone can say the case of
+            c = char(std::tolower(u));
+    }
     return r;
 }
 

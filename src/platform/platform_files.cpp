@@ -16,11 +16,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <pwd.h>
 #include <signal.h>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -583,22 +589,86 @@ std::string platform_files_maketempfolder(void)
     return folder;
 }
 
+namespace {
+
+// A folder with at least this many entries has their status read by several threads: each status is a call
+// into the system, and in a large folder those calls were most of what listing it cost. The entries are
+// taken in chunks by whichever thread comes first, the caller's included, so a helper the system is slow to
+// start never holds the caller up: the caller waits only for chunks a helper has begun.
+constexpr size_t kSharedStatusEntries = 512;
+constexpr size_t kStatusHelpers = 3;
+constexpr size_t kStatusChunk = 32;
+
+struct NamedEntry {
+    size_t offset; // into the names buffer, zero-terminated
+    bool ok;
+    struct stat st;
+};
+
+// A listing's entries and the progress of reading their status. A helper keeps it alive for as long as it
+// runs; once `done` reaches the count no helper reads or writes anything in it but the two counters.
+struct StatusWork {
+    int fd = -1;
+    std::string names;
+    std::vector<NamedEntry> entries;
+    std::atomic<size_t> next{0}; // the first entry no thread has taken yet
+    std::atomic<size_t> done{0}; // entries whose status is read
+};
+
+void read_status(StatusWork &w)
+{
+    const size_t count = w.entries.size();
+    for (;;) {
+        const size_t from = w.next.fetch_add(kStatusChunk, std::memory_order_relaxed);
+        if (from >= count)
+            return;
+        const size_t to = std::min(count, from + kStatusChunk);
+        for (size_t i = from; i < to; i++) {
+            NamedEntry &e = w.entries[i];
+            e.ok = fstatat(w.fd, w.names.data() + e.offset, &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+        w.done.fetch_add(to - from, std::memory_order_release);
+    }
+}
+
+} // namespace
+
 short platform_files_eachentry(const char *name, void (*fn)(void *arg, const char *entry, const struct stat *st),
                                void *arg)
 {
     DIR *d = ::opendir(name);
     if (!d)
         return platform_fileio_code(errno);
-    int fd = dirfd(d);
+    // The names are read first, in the system's order; their status follows, shared between threads when
+    // there are many; fn then sees the entries in that same order, on the calling thread.
+    auto w = std::make_shared<StatusWork>();
+    w->fd = dirfd(d);
     while (struct dirent *e = ::readdir(d)) {
         if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2])))
             continue;
-        struct stat st;
-        if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone meanwhile
-        fn(arg, e->d_name, &st);
+        NamedEntry n;
+        n.offset = w->names.size();
+        n.ok = false;
+        w->names.append(e->d_name, std::strlen(e->d_name) + 1);
+        w->entries.push_back(n);
     }
+    const size_t count = w->entries.size();
+    if (count >= kSharedStatusEntries) {
+        for (size_t t = 0; t < kStatusHelpers; t++) {
+            try {
+                std::thread([w] { read_status(*w); }).detach();
+            } catch (const std::system_error &) {
+                break; // no thread to be had: the caller reads the rest
+            }
+        }
+    }
+    read_status(*w);
+    while (w->done.load(std::memory_order_acquire) < count)
+        std::this_thread::yield(); // a chunk a helper is still reading
     ::closedir(d);
+    for (const NamedEntry &n : w->entries)
+        if (n.ok) // else gone meanwhile
+            fn(arg, w->names.data() + n.offset, &n.st);
     return 0;
 }
 

@@ -103,6 +103,7 @@ typedef struct _project {
     t_datetime p_modificationdate;
     t_linklist *p_searchpath;       /* search-path entries (projects/lookup) */
     void *p_pathcache;              /* the fast path cache (projects/lookup), or null */
+    long p_expecteditems;           /* items the file being read lists (0 otherwise): the cache's room */
     char p_searchpathchanged;
     object *p_viewbox;
     t_dictionary *p_contents;       /* category name -> (item name -> item record, by reference) */

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -44,10 +45,10 @@ symbol *sym(const char *s)
 
 /* ---- reading values that may be of any type ---- */
 
-bool get_long(t_dictionary *d, const char *key, t_atom_long *out)
+bool get_long(t_dictionary *d, symbol *key, t_atom_long *out)
 {
     atom a;
-    if (!d || dictionary_getatom(d, sym(key), &a) != 0)
+    if (!d || dictionary_getatom(d, key, &a) != 0)
         return false;
     if (a.a_type != A_LONG && a.a_type != A_FLOAT)
         return false;
@@ -55,27 +56,83 @@ bool get_long(t_dictionary *d, const char *key, t_atom_long *out)
     return true;
 }
 
-/* A text value (symbol or string), or null. */
-const char *get_text(t_dictionary *d, const char *key)
+bool get_long(t_dictionary *d, const char *key, t_atom_long *out)
 {
-    if (!d || !dictionary_hasentry(d, sym(key)))
+    return get_long(d, sym(key), out);
+}
+
+/* A text value (symbol or string), or null. */
+const char *get_text(t_dictionary *d, const char *name)
+{
+    symbol *key = d ? sym(name) : nullptr;
+    if (!d || !dictionary_hasentry(d, key))
         return nullptr;
-    if (dictionary_entryisstring(d, sym(key))) {
+    if (dictionary_entryisstring(d, key)) {
         const char *s = nullptr;
-        return dictionary_getstring(d, sym(key), &s) == 0 ? s : nullptr;
+        return dictionary_getstring(d, key, &s) == 0 ? s : nullptr;
     }
     atom a;
-    if (dictionary_getatom(d, sym(key), &a) != 0 || a.a_type != A_SYM || !a.a_w.w_sym)
+    if (dictionary_getatom(d, key, &a) != 0 || a.a_type != A_SYM || !a.a_w.w_sym)
         return nullptr;
     return a.a_w.w_sym->s_name;
 }
 
-t_dictionary *get_dict(t_dictionary *d, const char *key)
+t_dictionary *get_dict(t_dictionary *d, symbol *key)
 {
     object *o = nullptr;
-    if (!d || !dictionary_entryisdictionary(d, sym(key)) || dictionary_getdictionary(d, sym(key), &o) != 0)
+    if (!d || !dictionary_entryisdictionary(d, key) || dictionary_getdictionary(d, key, &o) != 0)
         return nullptr;
     return (t_dictionary *)o;
+}
+
+t_dictionary *get_dict(t_dictionary *d, const char *key)
+{
+    return d ? get_dict(d, sym(key)) : nullptr;
+}
+
+/* The value of a dictionary's entry when it is a dictionary, else null. */
+t_dictionary *entry_dict(t_dictionary_entry *e)
+{
+    atom a;
+    dictionary_entry_getvalue(e, &a);
+    if ((e->flags & DICTIONARY_FLAG_MEMORY) || a.a_type != A_OBJ || !a.a_w.w_obj ||
+        object_classname(a.a_w.w_obj) != csym_dictionary)
+        return nullptr;
+    return (t_dictionary *)a.a_w.w_obj;
+}
+
+void collect_entry(t_dictionary_entry *e, std::vector<t_dictionary_entry *> *out)
+{
+    out->push_back(e);
+}
+
+/* The entries of a contents dictionary's categories, all told. */
+long listed_items(t_dictionary *contents)
+{
+    long n = 0;
+    symbol **keys = nullptr;
+    long total = 0;
+    if (!contents || dictionary_getkeys_ordered(contents, &n, &keys) != 0 || !keys)
+        return 0;
+    for (long k = 0; k < n; k++)
+        if (t_dictionary *cat = get_dict(contents, keys[k]))
+            total += long(dictionary_getentrycount(cat));
+    dictionary_freekeys(contents, n, keys);
+    return total;
+}
+
+/* The keys of a small dictionary, as far as they fit; count goes on past kMax. */
+struct EntryKeys {
+    static constexpr long kMax = 8;
+    symbol *keys[kMax];
+    long count = 0;
+};
+
+void collect_key(t_dictionary_entry *e, EntryKeys *out)
+{
+    if (out->count < EntryKeys::kMax)
+        out->keys[out->count] = dictionary_entry_getkey(e);
+    out->count++;
 }
 
 /* The text in composed form. */
@@ -194,17 +251,34 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
                      name.find('/') != std::string::npos ? "holds \"/\"" : "names a folder");
         return;
     }
+    // The keys of every entry, made once: a file lists thousands of entries.
+    static symbol *const k_local = sym("local"), *const k_toplevel = sym("toplevel"), *const k_kind = sym("kind"),
+                         *const k_singleton = sym("singleton");
+    // One walk of the entry says which of them it holds (most hold only "kind"); only those are read.
+    EntryKeys held;
+    if (entry)
+        dictionary_funall(entry, PLIX_METHOD(collect_key), &held);
+    auto holds = [&held](symbol *k) {
+        if (held.count > EntryKeys::kMax)
+            return true; // too many to keep: ask the dictionary
+        for (long i = 0; i < held.count; i++)
+            if (held.keys[i] == k)
+                return true;
+        return false;
+    };
     t_atom_long local = 0, toplevel = 0;
-    get_long(entry, "local", &local);
-    get_long(entry, "toplevel", &toplevel);
+    if (holds(k_local))
+        get_long(entry, k_local, &local);
+    if (holds(k_toplevel))
+        get_long(entry, k_toplevel, &toplevel);
     local = local ? 1 : 0;
     toplevel = toplevel ? 1 : 0;
     symbol *kind = nullptr;
     atom a;
-    if (entry && dictionary_getatom(entry, sym("kind"), &a) == 0 && a.a_type == A_SYM)
+    if (holds(k_kind) && dictionary_getatom(entry, k_kind, &a) == 0 && a.a_type == A_SYM)
         kind = a.a_w.w_sym;
     short pinned = 0;
-    if (t_dictionary *single = get_dict(entry, "singleton")) {
+    if (t_dictionary *single = holds(k_singleton) ? get_dict(entry, k_singleton) : nullptr) {
         if (const char *boot = get_text(single, "bootpath")) {
             pinned = folder_of_absolute(conform(boot));
             if (!pinned) {
@@ -213,7 +287,7 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
             }
         }
     }
-    symbol *s = sym(name.c_str());
+    symbol *s = name == key->s_name ? key : sym(name.c_str());
     if (!read.insert(s).second) {
         // Listed twice (in two categories): the first entry stands, as it was read and will be written.
         object_warn((object *)x, "project: item %s is listed more than once; the first entry stands", name.c_str());
@@ -470,13 +544,14 @@ void project_deserialize_contents(t_project *x, t_dictionary *contents)
             continue;
         if (!project_resolve_catname(keys[k]))
             object_warn((object *)x, "invalid category %s in project %s", keys[k]->s_name, x->p_name->s_name);
-        long m = 0;
-        symbol **names = nullptr;
-        if (dictionary_getkeys_ordered(cat, &m, &names) == 0 && names) {
-            for (long i = 0; i < m; i++)
-                read_item(x, names[i], get_dict(cat, names[i]->s_name), read);
-            dictionary_freekeys(cat, m, names);
-        }
+        // The entries in their order, each with its value: a category of many items is never searched by
+        // name for each of them.
+        std::vector<t_dictionary_entry *> entries;
+        entries.reserve(size_t(dictionary_getentrycount(cat)));
+        dictionary_funall(cat, PLIX_METHOD(collect_entry), &entries);
+        for (t_dictionary_entry *e : entries)
+            if (symbol *key = dictionary_entry_getkey(e))
+                read_item(x, key, entry_dict(e), read);
     }
     dictionary_freekeys(contents, n, keys);
     project_dirty_release(x, 1);
@@ -550,7 +625,9 @@ void project_deserialize(t_project *x, t_dictionary *d)
     }
     // Every item asks after its file in the same few folders: one listing of each answers them all.
     path_listings_begin();
+    x->p_expecteditems = listed_items(get_dict(d, "contents"));
     project_deserialize_searchpath(x, get_dict(d, "searchpath"));
+    x->p_expecteditems = 0;
     project_deserialize_contents(x, get_dict(d, "contents"));
     if (get_long(d, "sortmode", &v))
         x->p_sortmode = (long)v;

@@ -54,10 +54,19 @@ using files_private::lowered;
 // four letters.
 symbol *pair_key(symbol *suffix, symbol *type)
 {
+    // The last pair asked on this thread, kept: a folder's files mostly ask the same pair one after another,
+    // and the key depends on nothing but the two symbols, which last for the process.
+    thread_local symbol *last_suffix = nullptr, *last_type = nullptr, *last_key = nullptr;
+    if (last_key && suffix == last_suffix && type == last_type)
+        return last_key;
     char t[5];
     fileformat_typetostring(fileformat_symtofiletype(type, nullptr), t);
     std::string key = "suff_" + lowered(suffix->s_name) + "/type_" + t;
-    return gensym(key.c_str());
+    symbol *made = gensym(key.c_str());
+    last_suffix = suffix;
+    last_type = type;
+    last_key = made;
+    return made;
 }
 
 t_filekind *find_kind(symbol *name)
@@ -328,11 +337,18 @@ namespace {
 // The type and suffix of filekind_gettypeandsuffix; foldertest 0 for a name known to be a plain file.
 void type_and_suffix(const char *name, short path, long foldertest, symbol **type, symbol **suffix)
 {
+    // The symbol of the last type named on this thread, kept (a type's letters never change).
+    thread_local t_fourcc last_type = 0;
+    thread_local symbol *last_typesym = nullptr;
     t_fourcc t = 0;
     if (fileformat_filetype_foldertest(name, path, &t, nullptr, 0, 1, foldertest) && t) {
-        char letters[5];
-        fileformat_typetostring(t, letters);
-        *type = gensym(letters);
+        if (!last_typesym || t != last_type) {
+            char letters[5];
+            fileformat_typetostring(t, letters);
+            last_typesym = gensym(letters);
+            last_type = t;
+        }
+        *type = last_typesym;
     } else {
         t = 0;
         *type = csym_emptyname;

@@ -357,8 +357,14 @@ short fileref_fromfsref(t_fileref *f, const t_fsref *ref, short resolve)
     return fileref_native(f, paths_fsref_native(ref), resolve);
 }
 
-short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char *name, short resolve)
+namespace {
+
+// pathobject_getfileref_name_doit; *listed (when given) says whether the answer came from the folder's kept
+// listing, which never answers for a link.
+short name_ref(t_pathobject *p, t_fileref *f, const char *name, short resolve, bool *listed)
 {
+    if (listed)
+        *listed = false;
     if (!p || !f)
         return -1;
     clear_fileref(f);
@@ -382,6 +388,8 @@ short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char 
             return -1;
         if (known == 1) {
             f->f_parent = pathobject_genpath_dir(p);
+            if (listed)
+                *listed = true;
             return 0;
         }
     }
@@ -401,6 +409,13 @@ short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char 
         f->f_parent = id;
     }
     return 0;
+}
+
+} // namespace
+
+short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char *name, short resolve)
+{
+    return name_ref(p, f, name, resolve, nullptr);
 }
 
 short fileref_resolvealias(t_fileref *f, short chains, short *isfolder, short *wasalias)
@@ -560,10 +575,12 @@ short pathobject_getfileinfo(t_pathobject *p, const char *name, t_fileinfo *info
     if (!p || !info)
         return -1;
     t_fileref f, own;
-    if (pathobject_getfileref_name_doit(p, &f, name, 1))
+    bool listed = false;
+    if (name_ref(p, &f, name, 1, &listed))
         return -1;
+    // An entry the kept listing answered is no link (links are read from the disk): no second reading.
     bool link = false;
-    if (name && *name && !pathobject_getfileref_name_doit(p, &own, name, 0)) {
+    if (!listed && name && *name && !pathobject_getfileref_name_doit(p, &own, name, 0)) {
         const paths_fsref *r = paths_fsref_get(&own.f_ref);
         link = r && S_ISLNK(r->mode);
     }
@@ -618,7 +635,7 @@ short path_extendedfileinfo(const char *name, short path, t_fileinfo *info, cons
         return pathobject_getfileinfo(&p, file, info, typelist, numtypes, sniff);
     }
     t_pathobject p;
-    if (path_getrecord(path, &p))
+    if (paths_getrecord_ref(path, &p))
         return -1;
     return pathobject_getfileinfo(&p, name, info, typelist, numtypes, sniff);
 }

@@ -46,6 +46,10 @@ short FSRefMakePathFormC(const t_fsref *ref, char *out, long size);
 /* The file reference of a name in a folder; with id 0 a full name stands for itself, other names are
    in the default folder. Collective volumes fail. 0 or -1. */
 short paths_fileref_at(short path, const char *name, t_fileref *f, short resolve);
+/* A folder's record by id with its id and reference only (its full name left empty, to be filled when
+   needed): for questions about a name in the folder, which never read the full name. 0, or -1 as
+   path_getrecord. */
+short paths_getrecord_ref(short path, t_pathobject *out);
 /* The native full name of a reference. */
 std::string paths_fsref_native(const t_fsref *ref);
 

@@ -343,6 +343,7 @@ short path_getrecord(short path, t_pathobject *out)
     return copy_entry(path, out) ? 0 : -1;
 }
 
+
 short pathobject_lookup(t_pathobject *p)
 {
     if (!p)
@@ -684,3 +685,27 @@ short path_collpathnamefrompath(short vol, short *outpath, char *outname)
 }
 
 } // extern "C"
+
+short paths_getrecord_ref(short path, t_pathobject *out)
+{
+    if (!out)
+        return -1;
+    Table &t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    if (path == 0)
+        path = t.defaultid;
+    const long slot = -long(path);
+    if (path >= 0 || slot >= long(t.slots.size()))
+        return -1;
+    const t_pathobject *e = t.slots[size_t(slot)];
+    if (!e) {
+        cpost("path_indexlookup: NULL pointer at %ld", slot);
+        return -1;
+    }
+    out->p_id = e->p_id;
+    out->p_ref = e->p_ref;
+    out->p_name[0] = 0; // to be filled when needed, as in a record not named yet
+    out->p_key = nullptr;
+    return 0;
+}
+

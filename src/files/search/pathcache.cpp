@@ -12,6 +12,7 @@
 
 #include "files/files.h"
 #include "files/search/search.h"
+#include "kernel/text/strutils.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -237,7 +238,7 @@ long add_file(t_pathcache_fast *x, const char *name, short path, t_fourcc type, 
         fileformat_type(name, &type);
     std::string full = ascii_lowered(name);
     char base[kNameBuffer];
-    std::snprintf(base, sizeof base, "%s", full.c_str());
+    strncpy_zero(base, full.c_str(), long(sizeof base));
     if (type)
         fileformat_stripsuffix(base, nullptr, 0);
 
@@ -595,17 +596,24 @@ void pathcache_fast_init(void)
 
 t_pathcache_fast *pathcache_fast_new(long size)
 {
+    return pathcache_fast_new_sized(size, size);
+}
+
+t_pathcache_fast *pathcache_fast_new_sized(long size, long fileslots)
+{
     if (!main_thread())
         return nullptr;
     pathcache_fast_init();
     if (size <= 0)
         size = kDefaultSlots;
+    if (fileslots <= 0)
+        fileslots = size;
     auto *x = static_cast<t_pathcache_fast *>(object_alloc(s_cache_class));
     if (!x)
         return nullptr;
     x->folders = hashtab_new(size);
-    x->basenames = hashtab_new(size);
-    x->names = hashtab_new(size);
+    x->basenames = hashtab_new(fileslots);
+    x->names = hashtab_new(fileslots);
     x->copies = new (std::nothrow) _pathcache_copies();
     if (!x->folders || !x->basenames || !x->names || !x->copies) {
         object_free(x);
@@ -731,7 +739,7 @@ long pathcache_fast_removefileinfolder(t_pathcache_fast *x, const char *name, sh
         t_fileinfo info;
         short resolved = 0;
         char buf[MAX_PATH_CHARS];
-        std::snprintf(buf, sizeof buf, "%s", e->name->s_name);
+        strncpy_zero(buf, e->name->s_name, long(sizeof buf));
         if (path_fileinfo(buf, e->path, &info) == 0 && (info.flags & PATH_FILEINFO_ALIAS) &&
             path_resolvefile(buf, e->path, &resolved) == 0 && resolved == path)
             target = e;
@@ -766,7 +774,7 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
         count = 0;
     std::string full = ascii_lowered(name);
     char base[kNameBuffer];
-    std::snprintf(base, sizeof base, "%s", full.c_str());
+    strncpy_zero(base, full.c_str(), long(sizeof base));
     fileformat_stripsuffix(base, count > 0 ? typelist : nullptr, count > 0 ? count : 0);
     bool stripped = std::strlen(base) != full.size();
     symbol *fullkey = gensym(full.c_str());
@@ -835,7 +843,7 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
     if ((found->flags & PATHCACHE_FILE_DUPLICATE) && !(found->flags & PATHCACHE_FILE_REPORTED)) {
         char full_name[MAX_PATH_CHARS];
         if (path_topathname(found->path, found->name->s_name, full_name) != 0)
-            std::snprintf(full_name, sizeof full_name, "%s", found->name->s_name);
+            strncpy_zero(full_name, found->name->s_name, long(sizeof full_name));
         warn("you have multiple files in your search path with the name %s", found->name->s_name);
         warn("  using this file: %s", full_name);
         found->flags |= PATHCACHE_FILE_REPORTED;
@@ -843,11 +851,11 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
     }
     short outpath = found->path;
     char answer[MAX_PATH_CHARS];
-    std::snprintf(answer, sizeof answer, "%s", found->name->s_name);
+    strncpy_zero(answer, found->name->s_name, long(sizeof answer));
     // An alias answers its target: the target's folder with the target's name, which is what opens there.
     if (alias && (path_resolvefile(answer, found->path, &outpath) != 0 || std::strlen(answer) >= kNameBuffer))
         return -1;
-    std::snprintf(name, kNameBuffer, "%s", answer);
+    strncpy_zero(name, answer, long(kNameBuffer));
     *path = outpath;
     *type = found->type;
     return 0;

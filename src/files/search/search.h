@@ -95,6 +95,9 @@ typedef struct _pathcache_fast t_pathcache_fast;
 typedef void (*pathcache_folderchanged_fn)(void *userdata, short path);
 
 t_pathcache_fast *pathcache_fast_new(long size);
+/* The same with the file tables sized apart from the folder table: for a cache about to take many files
+   (its tables never grow, and a look-up walks its name's whole slot). */
+t_pathcache_fast *pathcache_fast_new_sized(long folderslots, long fileslots);
 void pathcache_fast_free(t_pathcache_fast *x);
 void pathcache_fast_setfolderchangedcallback(t_pathcache_fast *x, pathcache_folderchanged_fn fn, void *userdata);
 long pathcache_fast_addfolder(t_pathcache_fast *x, short path);

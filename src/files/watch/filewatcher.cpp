@@ -9,6 +9,7 @@
 #include "files/watch/filewatcher.h"
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -44,6 +45,19 @@ namespace {
 plixclass *s_filewatcher_class = nullptr;
 bool s_initialised = false;
 bool s_unavailable = false; // the "fseventwatcher" class could not be had
+char s_noname[1] = {0};      // the name of a watcher of a folder: never freed, never written
+
+// Gives the watcher its own copy of the file name, just as long as the name: false when memory runs out.
+bool set_filename(t_filewatcher *x, const char *name)
+{
+    const size_t n = std::strlen(name);
+    char *copy = sysmem_newptr(t_ptr_size(n + 1));
+    if (!copy)
+        return false;
+    std::memcpy(copy, name, n + 1);
+    x->filename = copy;
+    return true;
+}
 
 filewatcher_clockops clockops_now()
 {
@@ -203,7 +217,7 @@ t_filewatcher *filewatcher_new(object *owner, short path, const char *name)
         return nullptr;
     x->owner = owner;
     x->path = path;
-    x->filename[0] = 0;
+    x->filename = s_noname;
     x->clockops = clockops_now();
     x->clock = x->clockops.clock_new(x, PLIX_METHOD(filewatcher_update));
     if (name && *name) {
@@ -215,8 +229,9 @@ t_filewatcher *filewatcher_new(object *owner, short path, const char *name)
                 return nullptr;
             }
             x->path = sub;
-        } else {
-            std::strcpy(x->filename, name);
+        } else if (!set_filename(x, name)) {
+            object_free(x);
+            return nullptr;
         }
     }
     filewatcher_init();
@@ -235,7 +250,11 @@ t_filewatcher *filewatcher_new_plainfile(object *owner, short path, const char *
         return nullptr;
     x->owner = owner;
     x->path = path;
-    std::strcpy(x->filename, name);
+    x->filename = s_noname;
+    if (!set_filename(x, name)) {
+        object_free(x);
+        return nullptr;
+    }
     x->clockops = clockops_now();
     x->clock = x->clockops.clock_new(x, PLIX_METHOD(filewatcher_update));
     filewatcher_init();
@@ -311,6 +330,9 @@ void filewatcher_free(t_filewatcher *x)
         x->clockops.clock_free(x->clock);
         x->clock = nullptr;
     }
+    if (x->filename && x->filename != s_noname)
+        sysmem_freeptr(x->filename);
+    x->filename = s_noname;
 }
 
 void filewatcher_notice(t_filewatcher *x)

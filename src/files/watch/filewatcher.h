@@ -52,7 +52,8 @@ typedef struct _filewatcher {
     object ob;
     object *owner;                      /* hears "filechanged" */
     short path;                         /* attribute "path": the folder watched, or the file's folder */
-    char filename[MAX_PATH_CHARS];      /* the watched file; empty for a folder */
+    char *filename;                     /* the watched file, a copy of its own (a project watches
+                                           thousands); empty for a folder, never null once made */
     t_atom_long moddate;                /* attribute "moddate": the file's date when last read; 0 for a folder */
     void *clock;                        /* the delay clock */
     filewatcher_clockops clockops;      /* the clock's calls, fixed when the watcher is made */

@@ -407,6 +407,42 @@ TEST_F(ProjectFile, OddFilesAreReadWithAWarningAndItemsFiledByTheirKind)
     EXPECT_TRUE(dictionary_hasentry((t_dictionary *)media, gensym("a.wav")));
 }
 
+TEST_F(ProjectFile, AnEntrysFlagsAndKindAreReadWhereverItHoldsThem)
+{
+    // Alone, among other keys, and after more keys than a small entry has (the flags last of twelve).
+    std::string crowd;
+    for (int i = 0; i < 10; i++)
+        crowd += "\"extra" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    struct Case {
+        const char *file;
+        std::string entry;
+        long local, toplevel;
+        const char *kind;
+    };
+    const std::vector<Case> cases = {
+        {"plain.txt", R"({"kind":"textfile"})", 0, 0, "textfile"},
+        {"flags.txt", R"({"local":1,"kind":"textfile","toplevel":1})", 1, 1, "textfile"},
+        {"late.txt", "{" + crowd + R"("kind":"textfile","local":1,"toplevel":1})", 1, 1, "textfile"},
+        {"text.txt", R"({"toplevel":"yes","local":0.0})", 0, 0, "textfile"},
+        {"none.txt", "{" + crowd + R"("other":1})", 0, 0, "textfile"},
+    };
+    std::string data;
+    for (const Case &c : cases) {
+        tree.put(std::string("Golden/") + c.file, "x");
+        data += std::string(data.empty() ? "" : ",") + "\"" + c.file + "\":" + c.entry;
+    }
+    apply(R"({"contents":{"data":{)" + data + "}}}");
+    for (const Case &c : cases) {
+        t_project_dataspec *d = item(c.file);
+        ASSERT_NE(d, nullptr) << c.file;
+        // Every file here is the project's own, so each item ends local; one read as global says it changed.
+        EXPECT_EQ(d->d_local, 1) << c.file;
+        EXPECT_EQ(d->d_localchanged, c.local ? 0 : 1) << c.file;
+        EXPECT_EQ(d->d_toplevel, c.toplevel) << c.file;
+        EXPECT_STREQ(d->d_kind ? d->d_kind->s_name : "", c.kind) << c.file;
+    }
+}
+
 TEST_F(ProjectFile, PinnedFoldersComeFromTheBootPathThenTheRelativeOne)
 {
     tree.put("Golden/media/one.wav", "");

@@ -132,6 +132,36 @@ TEST_F(PathCacheTest, ANameInTwoFoldersAnswersTheFirstAndWarnsOnceNamingTheOther
     EXPECT_EQ(cap.text().find("multiple"), std::string::npos);
 }
 
+TEST_F(PathCacheTest, FileTablesSizedApartFromTheFolderTableAnswerAsTheOthers)
+{
+    TempFolder a, b;
+    for (int i = 0; i < 300; i++)
+        a.write("n" + std::to_string(i) + ".plixpat", "{}");
+    b.write("n7.plixpat", "{}"); // a second copy
+    b.write("Only.plixpat", "{}");
+    // Fewer file slots than folders, as many as the default, and many more than files.
+    for (const auto &[folders, files] : std::vector<std::pair<long, long>>{{3, 1}, {3, 0}, {3, 4099}}) {
+        SCOPED_TRACE(files);
+        pathcache_fast_free(cache);
+        cache = pathcache_fast_new_sized(folders, files);
+        ASSERT_NE(cache, nullptr);
+        ASSERT_EQ(pathcache_fast_addfolder(cache, a.path()), 0);
+        ASSERT_EQ(pathcache_fast_addfolder(cache, b.path()), 0);
+        for (int i = 0; i < 300; i += 37) {
+            short path = 0;
+            const std::string name = "n" + std::to_string(i) + ".plixpat";
+            EXPECT_EQ(locate(name.c_str(), {}, &path), name);
+            EXPECT_EQ(path, a.path()) << name;
+            EXPECT_EQ(locate(("n" + std::to_string(i)).c_str(), {kJSON}), name);
+        }
+        short path = 0;
+        EXPECT_EQ(locate("ONLY.PLIXPAT", {}, &path), "Only.plixpat");
+        EXPECT_EQ(path, b.path());
+        EXPECT_EQ(locate("missing.plixpat"), "");
+        EXPECT_EQ(files_of(a.path()), 300);
+    }
+}
+
 TEST_F(PathCacheTest, AFileOfTheVerySpellingAskedWinsOverAnEarlierOneInAnotherCase)
 {
     // Names are case-sensitive here: each spelling that exists answers its own file, with and without types;

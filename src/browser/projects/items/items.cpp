@@ -16,6 +16,7 @@
 #include "files/load/seams.h"
 #include "files/usage/usage.h"
 #include "files/watch/filewatcher.h"
+#include "kernel/text/strutils.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
@@ -201,7 +202,7 @@ long project_locate_dataspec(t_project *x, t_project_dataspec *item, char *name,
 {
     if (!x || !item || !name || !folder)
         return -1;
-    std::snprintf(name, MAX_PATH_CHARS, "%s", item->d_name->s_name);
+    strncpy_zero(name, item->d_name->s_name, long(MAX_PATH_CHARS));
     *folder = 0;
     if (item->d_pinned == PROJECT_EMBEDDED) {
         if (item->d_embedded) {
@@ -331,7 +332,7 @@ long project_dataspec_topath(t_project *x, t_project_dataspec *item, t_project_f
         return -1;
     short folder = 0;
     if (project_locate_dataspec(x, item, name, &folder, nullptr)) {
-        std::snprintf(name, MAX_PATH_CHARS, "%s", item->d_name->s_name);
+        strncpy_zero(name, item->d_name->s_name, long(MAX_PATH_CHARS));
         folder = 0;
     }
     out->r_name = name;
@@ -357,7 +358,7 @@ long project_add_dataspec(t_project *x, t_project_dataspec *item)
     t_project_fileref ref;
     if (item->d_found && !item->d_watcher) {
         // Just located when the record was made: the same look-up would find the same folder.
-        std::snprintf(name, sizeof name, "%s", item->d_name->s_name);
+        strncpy_zero(name, item->d_name->s_name, long(sizeof name));
         ref.r_name = name;
         ref.r_reserved = 0;
         ref.r_folder = item->d_found;

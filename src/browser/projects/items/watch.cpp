@@ -15,6 +15,7 @@
 #include "files/kinds/kinds.h"
 #include "files/search/search.h"
 #include "files/watch/filewatcher.h"
+#include "kernel/text/strutils.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
@@ -84,7 +85,7 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
         if (!ref.f_name)
             continue;
         type = fileref_getfiletype(&ref, 0);
-        std::snprintf(entry, sizeof entry, "%s", ref.f_name->s_name);
+        strncpy_zero(entry, ref.f_name->s_name, long(sizeof entry));
         if (type == PROJECT_FOLDER_TYPE) {
             short sub = 0;
             if (!project_folder_filtered_impl(x, folder, entry, 1) && std::strcmp(entry, "_ConsolidateTemp") &&
@@ -458,7 +459,7 @@ long project_add_file(t_project *x, const char *name, short folder, t_project_da
     short pinned = 0;
     short where = folder;
     char buf[MAX_PATH_CHARS];
-    std::snprintf(buf, sizeof buf, "%s", name);
+    strncpy_zero(buf, name, long(sizeof buf));
     short found = 0;
     t_fourcc type = 0;
     if (project_has_path(x) && x->p_autolocalize) {
@@ -482,7 +483,7 @@ long project_add_file(t_project *x, const char *name, short folder, t_project_da
         local = 0;
     } else {
         local = 1;
-        std::snprintf(buf, sizeof buf, "%s", name);
+        strncpy_zero(buf, name, long(sizeof buf));
         if (project_doresolvefile(x, buf, &found, &type, nullptr, 0, 1) || found != folder)
             pinned = folder;
     }
@@ -556,7 +557,7 @@ void project_fileusage_addfilename(t_project *x, long flags, symbol *name)
     if (!x || !name || !name->s_name[0] || std::strlen(name->s_name) >= MAX_PATH_CHARS)
         return;
     char buf[MAX_PATH_CHARS];
-    std::snprintf(buf, sizeof buf, "%s", name->s_name);
+    strncpy_zero(buf, name->s_name, long(sizeof buf));
     short folder = 0;
     t_fourcc type = 0;
     long local = 0;

@@ -22,8 +22,8 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <map>
 #include <string>
@@ -432,7 +432,10 @@ void project_pathcache_rebuild(t_project *x)
     if (!x)
         return;
     project_pathcache_free(x);
-    x->p_pathcache = pathcache_fast_new(kCacheSlots);
+    // Room for the files of the items a file being read lists (most are files of the project's folders),
+    // and for at least as many more again, with a slot for each.
+    const long expected = std::min<long>(x->p_expecteditems, 1L << 20);
+    x->p_pathcache = pathcache_fast_new_sized(kCacheSlots, std::max(kCacheSlots, (2 * expected) | 1));
     if (!project_cache(x))
         return;
     // An entry inside the project folder is not walked again where the self entry reached it: every folder
