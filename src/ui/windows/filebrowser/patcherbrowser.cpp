@@ -3,7 +3,8 @@
 ** its opening until its free; `extra` is never null (a new empty dictionary at creation, replaced only by an
 ** owner's answer); `savedsel` is set only together with a non-zero `savedselcount` and freed once; the tab
 ** memory holds copies, never the panel's own dictionaries; the "__patcherbrowser__" symbol names the panel only
-** while it makes its result boxes.
+** while it makes its result boxes; a dragger the panel hands to a drag is freed once, by the panel, when the
+** live drag no longer holds it or with the panel.
 */
 #include "ui/windows/filebrowser/patcherbrowser.h"
 #include "ui/windows/filebrowser/browserlabel.h"
@@ -51,6 +52,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // A named namespace: the layer compiles its sources in batches, where every source's anonymous names meet.
 namespace patcherbrowser_detail {
@@ -85,6 +87,7 @@ struct t_patcherbrowser {
     symbol *menucommand; // the command checked while the panel is open: its own, never the category's field
     object *model;
     char opening; // its window is being shown: the activation that brings is its own
+    std::vector<object *> *handed; // the draggers handed to the results' drags, which only borrow them
 };
 
 struct t_browserdragger {
@@ -703,13 +706,51 @@ void pb_results_itemselected(t_patcherbrowser *x, t_atom_long row)
     show_details(x, row);
 }
 
+// Frees the draggers handed out that the live drag no longer holds (all of them with keeplive 0; the live drag
+// is then emptied if it held one, so that no drop reaches a freed dragger).
+void release_draggers(t_patcherbrowser *x, bool keeplive)
+{
+    if (!x->handed)
+        return;
+    t_jdrag *live = jdrag_getlive();
+    auto held = [live](object *d) {
+        for (long i = 0, n = live ? jdrag_itemcount(live) : 0; i < n; i++)
+            if (jdrag_getobject(live, i) == d)
+                return true;
+        return false;
+    };
+    std::vector<object *> kept;
+    bool heldgone = false;
+    for (object *d : *x->handed) {
+        if (held(d)) {
+            if (keeplive) {
+                kept.push_back(d);
+                continue;
+            }
+            heldgone = true;
+        }
+        object_free(d);
+    }
+    if (heldgone)
+        jdrag_new();
+    x->handed->swap(kept);
+}
+
+// The drags of the results borrow their sources: the panel keeps what it hands out until the live drag no
+// longer holds it, or until the panel goes.
 void pb_results_getdrag(t_patcherbrowser *x, t_atom_long row, object **out)
 {
     t_dictionary *r = row_of(x, row);
     symbol *kind = dsym(r, "kind");
     if (!kind || !out)
         return;
+    release_draggers(x, true);
     *out = (object *)dragger_new(x, (long)row, kind, dsym(r, "filename"));
+    if (*out) {
+        if (!x->handed)
+            x->handed = new std::vector<object *>;
+        x->handed->push_back(*out);
+    }
 }
 
 void pb_results_previewcomponent(t_patcherbrowser *x, t_atom_long, void **out)
@@ -899,6 +940,9 @@ void *pb_new(symbol *, long, atom *)
 
 void pb_free(t_patcherbrowser *x)
 {
+    release_draggers(x, false);
+    delete x->handed;
+    x->handed = nullptr;
     if (x->target)
         object_method(x->target, gensym("commandupdate"));
     if (x->model)

@@ -468,6 +468,16 @@ juce::Point<int> popupSwatch(long k)
            + juce::Point<int>((int) (r.x + cw * (double) (k % 10) + cw / 2), (int) (r.y + ch * (double) (k / 10) + ch / 2));
 }
 
+// The current colour popup's window, or null.
+juce::Component *popupWindow()
+{
+    t_colorpopup *p = colorpopup_current();
+    juce::Component *canvas = nullptr;
+    if (p && p->view)
+        object_method(p->view, csym_getcomponent, &canvas);
+    return canvas ? canvas->getTopLevelComponent() : nullptr;
+}
+
 // The first user palette with red, green and blue in its first slots, the current palette while it lives.
 struct ScopedPalette {
     ScopedPalette()
@@ -500,6 +510,9 @@ TEST_F(GuiCells, AColourChosenInThePopupIsOneChange)
     gh::click(w.cellPoint(30));
     ASSERT_TRUE(gh::waitFor([&] { return colour->isPopupShowing() && popupSwatch(1) != juce::Point<int>(); }));
     ASSERT_NE(colorpopup_current(), nullptr);
+    // The swatch is aimed at once the window manager has placed the popup where the library has it.
+    ASSERT_NE(popupWindow(), nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*popupWindow()));
     gh::settle();
     // The default palette's second swatch is green (0, 0.8, 0).
     gh::click(popupSwatch(1));

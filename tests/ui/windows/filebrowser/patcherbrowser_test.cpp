@@ -25,6 +25,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "ui/windows/filebrowser/patcherbrowser.h"
@@ -261,10 +262,21 @@ TEST_F(PatcherBrowser, RowsAreTheModelsResultsWithTheirTextsAndColours)
     symbol *dropped = nullptr;
     object_method(drag, gensym("getname"), &dropped);
     EXPECT_EQ(dropped, gensym("kick.wav"));
-    object_free(drag);
+    // The results' drags borrow their sources: the panel keeps its draggers. One the live drag holds stays
+    // while the next is made; freeing the panel frees both and empties the live drag, so no drop reaches them.
+    t_jdrag *live = jdrag_new();
+    jdrag_addsource(live, drag);
+    object *second = nullptr;
+    object_method(panel, gensym("results_getdrag"), (t_atom_long)0, &second);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(object_classname(drag), gensym("browserdragger")) << "the held dragger is still alive";
     drag = nullptr;
     object_method(panel, gensym("results_getdrag"), (t_atom_long)7, &drag);
     EXPECT_EQ(drag, nullptr) << "no row, no drag";
+    object_free(panel);
+    panel = nullptr;
+    ASSERT_EQ(jdrag_getlive(), live);
+    EXPECT_EQ(jdrag_itemcount(live), 0);
 }
 
 TEST_F(PatcherBrowser, AChosenTabIsRememberedForTheCategoryAndRestoredWithItsSubcategory)
