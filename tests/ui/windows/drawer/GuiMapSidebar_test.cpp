@@ -472,6 +472,17 @@ TEST_F(GuiMapSidebar, TheTitleFollowsTheFocusTheCloseButtonClosesAndTheWindowGoe
     gh::click(gh::centreOf(*canvas));
     ASSERT_TRUE(waitUntil([&] { return checked() == 0; })) << "a click in the patcher takes the focus away";
 
+    // The pane's toolbar acts on the pane though the patcher beside it has the focus: its Remove button removes
+    // the mapping of the row selected in the pane.
+    juce::Component *panef = nullptr;
+    object_method(pane(), gensym("getframecomponent_nosearch"), &panef);
+    ASSERT_NO_FATAL_FAILURE(clickButton(dynamic_cast<PatcherFrameComponent *>(panef), "removemap"));
+    ASSERT_TRUE(waitUntil([&] { return jdataview_getnumrows(dv) == 1; })) << "the selected mapping was removed";
+    EXPECT_EQ(row_named(dv, names[1]->s_name), nullptr);
+    EXPECT_NE(row_named(dv, names[0]->s_name), nullptr);
+    ASSERT_EQ(jpatchercontroller_undo((t_jpatchercontroller *)patcher->p_controller), PLIX_ERR_NONE);
+    ASSERT_TRUE(waitUntil([&] { return jdataview_getnumrows(dv) == 2; })) << "and its undo brought it back";
+
     // The pane's close button closes the drawer; the Mappings button shows the same pane again.
     auto closeButton = [&] {
         juce::Component *pf = nullptr;
