@@ -414,4 +414,72 @@ TEST(TypedCalls, ClassMethodReplacedAfterACallIsTheOneCalled)
     object_free(x);
 }
 
+/* typedmess's own way to a method, over a short table (read through) and a wide one (through the thread's kept
+** entries): each row calls once, changes the class's table, and calls again with the next number; the second
+** call must reach what a look-up finds now, with the typed call's conversions. */
+void cant_int(t_recv *, t_atom_long n)
+{
+    s_log.push_back("CANT int " + std::to_string(n));
+}
+
+TEST(TypedCalls, SecondTypedCallReachesWhatALookUpFindsNow)
+{
+    enum class Start { Int, Float, AnythingOnly };
+    enum class Then { IntB, FloatB, IntUntyped, IntCant };
+    struct Row {
+        const char *name;
+        Start start;
+        Then then;
+        const char *sel;
+        bool floats; // the numbers sent are floats (else longs)
+        const char *log;
+    };
+    const Row rows[] = {
+        {"int replaced", Start::Int, Then::IntB, "int", false, "A int 1|B int 2"},
+        {"int after anything", Start::AnythingOnly, Then::IntB, "int", false, "A int 1|B int 2"},
+        {"float replaced", Start::Float, Then::FloatB, "float", true, "A float 1|B float 2"},
+        {"long into a replaced float method", Start::Float, Then::FloatB, "float", false, "A float 1|B float 2"},
+        {"float into a replaced int method", Start::Int, Then::IntB, "int", true, "A int 1|B int 2"},
+        {"int made untyped", Start::Int, Then::IntUntyped, "int", false, "A int 1|B int 2"},
+        {"int made uncallable", Start::Int, Then::IntCant, "int", false, "A int 1"},
+    };
+    int serial = 0;
+    for (const bool wide : {false, true})
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (wide ? ", wide table" : ", short table"));
+            const std::string cname = "keptmethods_typedway" + std::to_string(++serial);
+            plixclass *k = class_new(cname.c_str(), nullptr, nullptr, (long)sizeof(t_recv), nullptr, 0);
+            ASSERT_NE(k, nullptr);
+            if (wide)
+                for (int i = 0; i < 12; i++)
+                    class_addmethod(k, PLIX_METHOD(filler), ("fill" + std::to_string(i)).c_str(), 0);
+            switch (row.start) {
+            case Start::Int: class_addmethod(k, PLIX_METHOD(kept_a_int), "int", A_LONG, 0); break;
+            case Start::Float: class_addmethod(k, PLIX_METHOD(a_float), "float", A_FLOAT, 0); break;
+            case Start::AnythingOnly: class_addmethod(k, PLIX_METHOD(a_gimme), "anything", A_GIMME, 0); break;
+            }
+            auto *x = (t_recv *)object_alloc(k);
+            ASSERT_NE(x, nullptr);
+            s_log.clear();
+            auto call = [&](long n) {
+                atom a;
+                if (row.floats)
+                    atom_setfloat(&a, (double)n + 0.25);
+                else
+                    atom_setlong(&a, n);
+                typedmess(&x->r_ob, gensym(row.sel), 1, &a);
+            };
+            call(1);
+            switch (row.then) {
+            case Then::IntB: class_addmethod(k, PLIX_METHOD(kept_b_int), "int", A_LONG, 0); break;
+            case Then::FloatB: class_addmethod(k, PLIX_METHOD(b_float), "float", A_FLOAT, 0); break;
+            case Then::IntUntyped: class_addmethod(k, PLIX_METHOD(b_gimme), "int", A_GIMME, 0); break;
+            case Then::IntCant: class_addmethod(k, PLIX_METHOD(cant_int), "int", A_CANT, 0); break;
+            }
+            call(2);
+            EXPECT_EQ(joined(), row.log);
+            object_free(x);
+        }
+}
+
 } // namespace
