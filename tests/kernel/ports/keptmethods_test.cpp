@@ -5,6 +5,7 @@
 // runs with the sends at the top and inside a delivery, where the outlets take their short ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -479,6 +480,93 @@ TEST(TypedCalls, SecondTypedCallReachesWhatALookUpFindsNow)
             call(2);
             EXPECT_EQ(joined(), row.log);
             object_free(x);
+        }
+}
+
+/* A number or bang out of a typed outlet, at the top and inside a delivery, to one connection or two: a
+** monitored connection's monitor sees the message just before its receiver gets it, and every receiver gets it
+** once. */
+void monitor_seen(t_recv *, symbol *s, long ac, atom *av)
+{
+    log_line("M", s, ac, av);
+}
+
+TEST(TypedOutlets, MonitoredConnectionIsShownEachMessage)
+{
+    static plixclass *mk = [] {
+        plixclass *c = class_new("keptmethods_monitor", nullptr, nullptr, (long)sizeof(t_recv), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(monitor_seen), "monitor", A_CANT, 0);
+        return c;
+    }();
+    static plixclass *dk = [] {
+        plixclass *d = class_new("keptmethods_monitor_driver", nullptr, nullptr, (long)sizeof(t_driver), nullptr, 0);
+        class_addmethod(d, PLIX_METHOD(driver_bang), "bang", 0);
+        return d;
+    }();
+    ASSERT_NE(mk, nullptr);
+    ASSERT_NE(dk, nullptr);
+    struct Row {
+        Kind kind;
+        const char *type;
+        bool two;
+        const char *log;
+    };
+    const Row rows[] = {
+        {Kind::Int, "int", false, "M int 4|A int 4"},
+        {Kind::Float, "float", false, "M float 4|A float 4"},
+        {Kind::Bang, "bang", false, "M bang|A bang"},
+        {Kind::Int, "int", true, "M int 4|A int 4|B int 4"},
+        {Kind::Float, "float", true, "M float 4|A float 4|B float 4"},
+        {Kind::Bang, "bang", true, "M bang|A bang|B bang"},
+    };
+    for (const bool nested : {false, true})
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.type) + (row.two ? ", two connections" : ", one connection") +
+                         (nested ? ", inside a delivery" : ", at the top"));
+            Case ca{"", row.kind, row.type, Change::Replace, false, "", ""};
+            plixclass *ka = kept_receiver_class(ca, false), *kb = kept_receiver_class(ca, false);
+            ASSERT_NE(ka, nullptr);
+            ASSERT_NE(kb, nullptr);
+            add(kb, row.kind, true);
+            auto *a = (t_recv *)object_alloc(ka);
+            auto *b = (t_recv *)object_alloc(kb);
+            auto *m = (t_recv *)object_alloc(mk);
+            ASSERT_TRUE(a && b && m);
+            t_outlet *o = outlet_new(nullptr, row.type);
+            ASSERT_NE(o, nullptr);
+            ASSERT_EQ(outlet_add(o, &a->r_ob), 0);
+            if (row.two) {
+                ASSERT_EQ(outlet_add(o, &b->r_ob), 0);
+            }
+            outlet_addmonitor(o, &m->r_ob, &a->r_ob, csym_monitor, OUTLET_CONN_MONITORED);
+            s_log.clear();
+            std::function<void()> body = [&] { send(o, row.kind, 4); };
+            if (nested) {
+                auto *d = (t_driver *)object_alloc(dk);
+                ASSERT_NE(d, nullptr);
+                d->d_body = &body;
+                t_outlet *start = bangout(nullptr);
+                ASSERT_NE(start, nullptr);
+                ASSERT_EQ(outlet_add(start, &d->d_ob), 0);
+                outlet_bang(start);
+                freeobject(reinterpret_cast<object *>(start));
+                object_free(d);
+            } else {
+                body();
+            }
+            // The connections' order is the outlet's own: the monitor's line goes with A's.
+            std::vector<std::string> got = s_log;
+            if (got.size() == 3 && got[0][0] == 'B')
+                std::rotate(got.begin(), got.begin() + 1, got.end());
+            std::string line;
+            for (const std::string &l : got)
+                line += (line.empty() ? "" : "|") + l;
+            EXPECT_EQ(line, row.log);
+            outlet_removemonitor(o, &a->r_ob, csym_monitor, OUTLET_CONN_MONITORED);
+            freeobject(reinterpret_cast<object *>(o));
+            object_free(a);
+            object_free(b);
+            object_free(m);
         }
 }
 
