@@ -1184,7 +1184,9 @@ void *outlet_bang(t_outlet *x)
         if (!snap)
             return reinterpret_cast<void *>(1);
         if (g->depth > 0 && x->o_type == csym_bang) {
-            auto serve = [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); };
+            auto serve = [](const outlet_slot &c, object *dest) {
+                fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest);
+            };
             if (deliver_one(g, snap, serve))
                 return reinterpret_cast<void *>(1);
             return deliver_nested(x, csym_bang, g, snap, serve, [](atom &) { return 0L; });
