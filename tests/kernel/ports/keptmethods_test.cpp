@@ -426,7 +426,7 @@ void cant_int(t_recv *, t_atom_long n)
 TEST(TypedCalls, SecondTypedCallReachesWhatALookUpFindsNow)
 {
     enum class Start { Int, Float, AnythingOnly };
-    enum class Then { IntB, FloatB, IntUntyped, IntCant };
+    enum class Then { IntB, FloatB, IntUntyped, IntCant, ObjectsOwnInt };
     struct Row {
         const char *name;
         Start start;
@@ -443,6 +443,7 @@ TEST(TypedCalls, SecondTypedCallReachesWhatALookUpFindsNow)
         {"float into a replaced int method", Start::Int, Then::IntB, "int", true, "A int 1|B int 2"},
         {"int made untyped", Start::Int, Then::IntUntyped, "int", false, "A int 1|B int 2"},
         {"int made uncallable", Start::Int, Then::IntCant, "int", false, "A int 1"},
+        {"object's own int", Start::Int, Then::ObjectsOwnInt, "int", false, "A int 1|B int 2"},
     };
     int serial = 0;
     for (const bool wide : {false, true})
@@ -476,6 +477,7 @@ TEST(TypedCalls, SecondTypedCallReachesWhatALookUpFindsNow)
             case Then::FloatB: class_addmethod(k, PLIX_METHOD(b_float), "float", A_FLOAT, 0); break;
             case Then::IntUntyped: class_addmethod(k, PLIX_METHOD(b_gimme), "int", A_GIMME, 0); break;
             case Then::IntCant: class_addmethod(k, PLIX_METHOD(cant_int), "int", A_CANT, 0); break;
+            case Then::ObjectsOwnInt: object_addmethod(x, PLIX_METHOD(kept_b_int), "int", A_LONG, 0); break;
             }
             call(2);
             EXPECT_EQ(joined(), row.log);
