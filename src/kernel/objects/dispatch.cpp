@@ -154,13 +154,33 @@ struct kept_entry {
 };
 constexpr unsigned k_kept_bits = 6;
 constexpr long k_scan_entries = 8; /* tables of at most this many entries (marker and end included) are read */
-__thread kept_entry t_kept[1u << k_kept_bits];
+// At a fixed offset in the thread's block, as the ports' slots are (ports_private.h): a load, not a call.
+__attribute__((tls_model("initial-exec"))) __thread kept_entry t_kept[1u << k_kept_bits];
 
 inline kept_entry &kept_slot(const plixclass *c, const symbol *s)
 {
     const uint64_t h =
         (reinterpret_cast<uintptr_t>(c) ^ (reinterpret_cast<uintptr_t>(s) >> 4)) * UINT64_C(0x9E3779B97F4A7C15);
     return t_kept[h >> (64 - k_kept_bits)];
+}
+
+/* What kept_fastmess answers for c and s when that is at hand without a call (a short table read, or a kept
+** entry still standing); null otherwise, also when the answer is that the table has no entry. */
+__attribute__((always_inline)) inline messlist *quick_entry(plixclass *c, symbol *s)
+{
+    if (c->c_messcount <= k_scan_entries && !(c->c_methods && c->c_messcount >= 21)) {
+        messlist *m = c->c_messlist;
+        if (m)
+            for (; m->m_sym; m++)
+                if (m->m_sym == s)
+                    return m;
+        return nullptr;
+    }
+    const uint64_t now = obex_private::g_method_tables.load(std::memory_order_acquire);
+    const kept_entry &k = kept_slot(c, s);
+    if (k.c == c && k.s == s && k.epoch == now && k.table == c->c_messlist)
+        return k.m;
+    return nullptr;
 }
 
 /* class_fastmess for a class that is there, through the thread's kept entries. */
@@ -673,10 +693,47 @@ messlist *typedmess_lookup(object *x, symbol *s, long flag)
     return lookup_typed(x, s, flag, false);
 }
 
-void *typedmess(object *x, symbol *s, short ac, atom *av)
+} // extern "C"
+
+namespace {
+
+/* typedmess past its common case: the whole look-up, with its fallbacks and complaints. */
+__attribute__((noinline)) void *typedmess_whole(object *x, symbol *s, short ac, atom *av)
 {
     messlist *m = typedmess_lookup(x, s, 0);
     return m ? typedmess_fun(x, m, s, ac, av) : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+void *typedmess(object *x, symbol *s, short ac, atom *av)
+{
+    using namespace obex_private;
+    // The common case in a frame of none: a valid object of the newer form whose class's table has a plain
+    // entry for the selector at hand (what lookup_typed answers before any fallback), and one number into a
+    // method of one number of its type called at once. Whatever else takes the whole way.
+    if (__builtin_expect(s && valid(x) && is_obex(x), 1)) {
+        plixclass *c = class_of(x);
+        if (!(c->c_flags & CLASS_FLAG_OBJECT_METHOD)) {
+            messlist *m = quick_entry(c, s);
+            if (m && m->m_fun && m->m_type[0] != A_CANT) {
+#if PLIX_INVARIANTS
+                assert(m == lookup_typed(x, s, 0, true) && "the short way finds what the look-up finds");
+#endif
+                if (ac == 1 && m->m_type[1] == 0 && !is_creation_receiver(x)) {
+                    const int type = static_cast<unsigned char>(m->m_type[0]);
+                    if (type == A_LONG && av[0].a_type == A_LONG)
+                        return kernel_private::fn_cast<void *(*)(object *, t_atom_long)>(m->m_fun)(x, av[0].a_w.w_long);
+                    if (type == A_FLOAT && av[0].a_type == A_FLOAT)
+                        return kernel_private::fn_cast<void *(*)(object *, double)>(m->m_fun)(x, av[0].a_w.w_float);
+                }
+                return typedmess_fun(x, m, s, ac, av);
+            }
+        }
+    }
+    return typedmess_whole(x, s, ac, av);
 }
 
 long typedmess_checkandconverttypes(messlist *m, long ac, atom *av, long *outac, atom *outav)
@@ -844,7 +901,7 @@ __attribute__((noinline)) void *typed_call(object *x, messlist *m, symbol *s, sh
 
 extern "C" {
 
-void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
+__attribute__((noinline)) void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
 {
     if (!m || !m->m_fun)
         return nullptr;

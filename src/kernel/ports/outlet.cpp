@@ -1149,24 +1149,48 @@ __attribute__((noinline)) void *deliver_nested(t_outlet *x, symbol *s, ports_pri
     return reinterpret_cast<void *>(1);
 }
 
+/* deliver_nested for a snapshot of one connection, neither gone nor monitored: the call alone between the
+** depth's raise and fall, in the front door's own frame (after the one call nothing is left for an overflow
+** to stop). False when not taken. */
+template <typename Serve>
+__attribute__((always_inline)) inline bool deliver_one(ports_private::guard *g, outlet_snapshot *snap, Serve serve)
+{
+    if (snap->count != 1)
+        return false;
+    const outlet_slot &c = snap->slots[0];
+    t_dll *e = c.entry;
+    if (!dest_of(e) || (e->d_flags & OUTLET_CONN_MONITORED))
+        return false;
+#if PLIX_INVARIANTS
+    assert(g == ports_private::t_guard && g->depth > 0 && "a nested delivery runs inside an outlet call of its thread");
+#endif
+    g->depth++;
+    serve(c, c.dest);
+    g->depth--;
+    return true;
+}
+
 } // namespace
 
 extern "C" {
 
 /* Each front door: a message that reaches nothing answers 1 at once, as the whole path would after its checks;
-** a number or bang out of an outlet of its own type inside a delivery goes over the kept methods; anything
-** else takes the whole path. */
+** a number or bang out of an outlet of its own type inside a delivery goes over the kept methods (to a single
+** connection in the front door's own frame); anything else takes the whole path. */
 void *outlet_bang(t_outlet *x)
 {
     if (ports_private::guard *g = short_way(x)) {
         outlet_snapshot *snap = ports_private::snapshot_of(x);
         if (!snap)
             return reinterpret_cast<void *>(1);
-        if (g->depth > 0 && x->o_type == csym_bang)
-            return deliver_nested(
-                x, csym_bang, g, snap,
-                [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); },
-                [](atom &) { return 0L; });
+        if (g->depth > 0 && x->o_type == csym_bang) {
+            auto serve = [](const outlet_slot &c, object *dest) {
+                fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest);
+            };
+            if (deliver_one(g, snap, serve))
+                return reinterpret_cast<void *>(1);
+            return deliver_nested(x, csym_bang, g, snap, serve, [](atom &) { return 0L; });
+        }
     }
     return bang_slow(x);
 }
@@ -1177,15 +1201,18 @@ void *outlet_int(t_outlet *x, t_atom_long n)
         outlet_snapshot *snap = ports_private::snapshot_of(x);
         if (!snap)
             return reinterpret_cast<void *>(1);
-        if (g->depth > 0 && x->o_type == csym_int)
-            return deliver_nested(
-                x, csym_int, g, snap,
-                [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); },
-                [n](atom &a) {
-                    a.a_type = A_LONG;
-                    a.a_w.w_long = n;
-                    return 1L;
-                });
+        if (g->depth > 0 && x->o_type == csym_int) {
+            auto serve = [n](const outlet_slot &c, object *dest) {
+                fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n);
+            };
+            if (deliver_one(g, snap, serve))
+                return reinterpret_cast<void *>(1);
+            return deliver_nested(x, csym_int, g, snap, serve, [n](atom &a) {
+                a.a_type = A_LONG;
+                a.a_w.w_long = n;
+                return 1L;
+            });
+        }
     }
     return int_slow(x, n);
 }
@@ -1196,15 +1223,18 @@ void *outlet_float(t_outlet *x, double f)
         outlet_snapshot *snap = ports_private::snapshot_of(x);
         if (!snap)
             return reinterpret_cast<void *>(1);
-        if (g->depth > 0 && x->o_type == csym_float)
-            return deliver_nested(
-                x, csym_float, g, snap,
-                [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
-                [f](atom &a) {
-                    a.a_type = A_FLOAT;
-                    a.a_w.w_float = f;
-                    return 1L;
-                });
+        if (g->depth > 0 && x->o_type == csym_float) {
+            auto serve = [f](const outlet_slot &c, object *dest) {
+                fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f);
+            };
+            if (deliver_one(g, snap, serve))
+                return reinterpret_cast<void *>(1);
+            return deliver_nested(x, csym_float, g, snap, serve, [f](atom &a) {
+                a.a_type = A_FLOAT;
+                a.a_w.w_float = f;
+                return 1L;
+            });
+        }
     }
     return float_slow(x, f);
 }

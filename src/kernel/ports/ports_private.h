@@ -46,7 +46,9 @@ struct guard {
     guard *next;                     /* registry of guard records */
 };
 
-extern __thread guard *t_guard;
+// The thread's slots read by every outlet call sit at fixed offsets (the kernel is linked into the executables,
+// never into a module loaded later): reading one is a load, not a call that the caller saves registers for.
+extern __attribute__((tls_model("initial-exec"))) __thread guard *t_guard;
 extern std::atomic<int32_t> g_overflow;        /* the overflow counter */
 extern std::atomic<int32_t> g_retired;         /* connection entries waiting to be freed */
 
@@ -152,8 +154,8 @@ bool is_outlet(object *x);
 bool has_ports(object *x);             /* a valid object with inlet and outlet lists (not tiny) */
 
 /* The proxy's per-thread state. */
-extern __thread ::proxy *t_proxy_active;
-extern __thread long t_proxy_inlet;
+extern __attribute__((tls_model("initial-exec"))) __thread ::proxy *t_proxy_active;
+extern __attribute__((tls_model("initial-exec"))) __thread long t_proxy_inlet;
 
 } // namespace ports_private
 

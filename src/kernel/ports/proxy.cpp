@@ -21,8 +21,8 @@
 
 namespace ports_private {
 
-__thread t_proxy *t_proxy_active = nullptr;
-__thread long t_proxy_inlet = 0;
+__attribute__((tls_model("initial-exec"))) __thread t_proxy *t_proxy_active = nullptr;
+__attribute__((tls_model("initial-exec"))) __thread long t_proxy_inlet = 0;
 
 } // namespace ports_private
 

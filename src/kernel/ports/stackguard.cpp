@@ -28,7 +28,7 @@
 
 namespace ports_private {
 
-__thread guard *t_guard = nullptr;
+__attribute__((tls_model("initial-exec"))) __thread guard *t_guard = nullptr;
 std::atomic<int32_t> g_overflow{0};
 std::atomic<int32_t> g_retired{0};
 

@@ -27,7 +27,10 @@ std::atomic<bool> s_systhread_inited{false};
 std::atomic<pthread_t> s_systhread_mainthread{0};
 std::atomic<size_t> s_systhread_mainstacksize{0};
 t_systhread_key s_timerthread_stackend_key = 0;
-t_systhread_key s_systhread_isaudiothread = 0;
+// How many audio marks the thread has begun and not ended (a plain count, unpaired ends below zero): read by
+// every scheduler time look-up, so a slot of the thread's own at a fixed offset (the kernel is linked into the
+// executables, never into a module loaded later), not a key's table.
+__attribute__((tls_model("initial-exec"))) thread_local intptr_t t_audio_marks = 0;
 // Statically made so that lazy creation works even before systhread_init.
 pthread_mutex_t s_systhread_newlock_mutex = PTHREAD_MUTEX_INITIALIZER;
 // The lock order, outer first, kept by every path that holds two at once: a critical region (this global
@@ -150,7 +153,6 @@ void systhread_init(void)
     if (s_systhread_inited.load())
         return;
     systhread_key_create(&s_timerthread_stackend_key, nullptr);
-    systhread_key_create(&s_systhread_isaudiothread, nullptr);
     s_systhread_mainthread.store(pthread_self());
     platform_thread_register();
     critical_getglobal();
@@ -304,19 +306,19 @@ long systhread_istimerthread(void)
 
 long systhread_isaudiothread(void)
 {
-    return systhread_getspecific(s_systhread_isaudiothread) != nullptr;
+    return t_audio_marks != 0;
 }
 
 long systhread_markasaudiothread_begin(void)
 {
-    auto n = reinterpret_cast<intptr_t>(systhread_getspecific(s_systhread_isaudiothread));
-    return systhread_setspecific(s_systhread_isaudiothread, reinterpret_cast<void *>(n + 1));
+    t_audio_marks++;
+    return 0;
 }
 
 long systhread_markasaudiothread_end(void)
 {
-    auto n = reinterpret_cast<intptr_t>(systhread_getspecific(s_systhread_isaudiothread));
-    return systhread_setspecific(s_systhread_isaudiothread, reinterpret_cast<void *>(n - 1));
+    t_audio_marks--;
+    return 0;
 }
 
 void systhread_eliminatedenormals(void)

@@ -5,6 +5,7 @@
 // runs with the sends at the top and inside a delivery, where the outlets take their short ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -412,6 +413,163 @@ TEST(TypedCalls, ClassMethodReplacedAfterACallIsTheOneCalled)
     object_method(x, csym_bang);
     EXPECT_EQ(joined(), "A int 1|B int 2|A bang");
     object_free(x);
+}
+
+/* typedmess's own way to a method, over a short table (read through) and a wide one (through the thread's kept
+** entries): each row calls once, changes the class's table, and calls again with the next number; the second
+** call must reach what a look-up finds now, with the typed call's conversions. */
+void cant_int(t_recv *, t_atom_long n)
+{
+    s_log.push_back("CANT int " + std::to_string(n));
+}
+
+TEST(TypedCalls, SecondTypedCallReachesWhatALookUpFindsNow)
+{
+    enum class Start { Int, Float, AnythingOnly };
+    enum class Then { IntB, FloatB, IntUntyped, IntCant, ObjectsOwnInt };
+    struct Row {
+        const char *name;
+        Start start;
+        Then then;
+        const char *sel;
+        bool floats; // the numbers sent are floats (else longs)
+        const char *log;
+    };
+    const Row rows[] = {
+        {"int replaced", Start::Int, Then::IntB, "int", false, "A int 1|B int 2"},
+        {"int after anything", Start::AnythingOnly, Then::IntB, "int", false, "A int 1|B int 2"},
+        {"float replaced", Start::Float, Then::FloatB, "float", true, "A float 1|B float 2"},
+        {"long into a replaced float method", Start::Float, Then::FloatB, "float", false, "A float 1|B float 2"},
+        {"float into a replaced int method", Start::Int, Then::IntB, "int", true, "A int 1|B int 2"},
+        {"int made untyped", Start::Int, Then::IntUntyped, "int", false, "A int 1|B int 2"},
+        {"int made uncallable", Start::Int, Then::IntCant, "int", false, "A int 1"},
+        {"object's own int", Start::Int, Then::ObjectsOwnInt, "int", false, "A int 1|B int 2"},
+    };
+    int serial = 0;
+    for (const bool wide : {false, true})
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (wide ? ", wide table" : ", short table"));
+            const std::string cname = "keptmethods_typedway" + std::to_string(++serial);
+            plixclass *k = class_new(cname.c_str(), nullptr, nullptr, (long)sizeof(t_recv), nullptr, 0);
+            ASSERT_NE(k, nullptr);
+            if (wide)
+                for (int i = 0; i < 12; i++)
+                    class_addmethod(k, PLIX_METHOD(filler), ("fill" + std::to_string(i)).c_str(), 0);
+            switch (row.start) {
+            case Start::Int: class_addmethod(k, PLIX_METHOD(kept_a_int), "int", A_LONG, 0); break;
+            case Start::Float: class_addmethod(k, PLIX_METHOD(a_float), "float", A_FLOAT, 0); break;
+            case Start::AnythingOnly: class_addmethod(k, PLIX_METHOD(a_gimme), "anything", A_GIMME, 0); break;
+            }
+            auto *x = (t_recv *)object_alloc(k);
+            ASSERT_NE(x, nullptr);
+            s_log.clear();
+            auto call = [&](long n) {
+                atom a;
+                if (row.floats)
+                    atom_setfloat(&a, (double)n + 0.25);
+                else
+                    atom_setlong(&a, n);
+                typedmess(&x->r_ob, gensym(row.sel), 1, &a);
+            };
+            call(1);
+            switch (row.then) {
+            case Then::IntB: class_addmethod(k, PLIX_METHOD(kept_b_int), "int", A_LONG, 0); break;
+            case Then::FloatB: class_addmethod(k, PLIX_METHOD(b_float), "float", A_FLOAT, 0); break;
+            case Then::IntUntyped: class_addmethod(k, PLIX_METHOD(b_gimme), "int", A_GIMME, 0); break;
+            case Then::IntCant: class_addmethod(k, PLIX_METHOD(cant_int), "int", A_CANT, 0); break;
+            case Then::ObjectsOwnInt: object_addmethod(x, PLIX_METHOD(kept_b_int), "int", A_LONG, 0); break;
+            }
+            call(2);
+            EXPECT_EQ(joined(), row.log);
+            object_free(x);
+        }
+}
+
+/* A number or bang out of a typed outlet, at the top and inside a delivery, to one connection or two: a
+** monitored connection's monitor sees the message just before its receiver gets it, and every receiver gets it
+** once. */
+void monitor_seen(t_recv *, symbol *s, long ac, atom *av)
+{
+    log_line("M", s, ac, av);
+}
+
+TEST(TypedOutlets, MonitoredConnectionIsShownEachMessage)
+{
+    static plixclass *mk = [] {
+        plixclass *c = class_new("keptmethods_monitor", nullptr, nullptr, (long)sizeof(t_recv), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(monitor_seen), "monitor", A_CANT, 0);
+        return c;
+    }();
+    static plixclass *dk = [] {
+        plixclass *d = class_new("keptmethods_monitor_driver", nullptr, nullptr, (long)sizeof(t_driver), nullptr, 0);
+        class_addmethod(d, PLIX_METHOD(driver_bang), "bang", 0);
+        return d;
+    }();
+    ASSERT_NE(mk, nullptr);
+    ASSERT_NE(dk, nullptr);
+    struct Row {
+        Kind kind;
+        const char *type;
+        bool two;
+        const char *log;
+    };
+    const Row rows[] = {
+        {Kind::Int, "int", false, "M int 4|A int 4"},
+        {Kind::Float, "float", false, "M float 4|A float 4"},
+        {Kind::Bang, "bang", false, "M bang|A bang"},
+        {Kind::Int, "int", true, "M int 4|A int 4|B int 4"},
+        {Kind::Float, "float", true, "M float 4|A float 4|B float 4"},
+        {Kind::Bang, "bang", true, "M bang|A bang|B bang"},
+    };
+    for (const bool nested : {false, true})
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.type) + (row.two ? ", two connections" : ", one connection") +
+                         (nested ? ", inside a delivery" : ", at the top"));
+            Case ca{"", row.kind, row.type, Change::Replace, false, "", ""};
+            plixclass *ka = kept_receiver_class(ca, false), *kb = kept_receiver_class(ca, false);
+            ASSERT_NE(ka, nullptr);
+            ASSERT_NE(kb, nullptr);
+            add(kb, row.kind, true);
+            auto *a = (t_recv *)object_alloc(ka);
+            auto *b = (t_recv *)object_alloc(kb);
+            auto *m = (t_recv *)object_alloc(mk);
+            ASSERT_TRUE(a && b && m);
+            t_outlet *o = outlet_new(nullptr, row.type);
+            ASSERT_NE(o, nullptr);
+            ASSERT_EQ(outlet_add(o, &a->r_ob), 0);
+            if (row.two) {
+                ASSERT_EQ(outlet_add(o, &b->r_ob), 0);
+            }
+            outlet_addmonitor(o, &m->r_ob, &a->r_ob, csym_monitor, OUTLET_CONN_MONITORED);
+            s_log.clear();
+            std::function<void()> body = [&] { send(o, row.kind, 4); };
+            if (nested) {
+                auto *d = (t_driver *)object_alloc(dk);
+                ASSERT_NE(d, nullptr);
+                d->d_body = &body;
+                t_outlet *start = bangout(nullptr);
+                ASSERT_NE(start, nullptr);
+                ASSERT_EQ(outlet_add(start, &d->d_ob), 0);
+                outlet_bang(start);
+                freeobject(reinterpret_cast<object *>(start));
+                object_free(d);
+            } else {
+                body();
+            }
+            // The connections' order is the outlet's own: the monitor's line goes with A's.
+            std::vector<std::string> got = s_log;
+            if (got.size() == 3 && got[0][0] == 'B')
+                std::rotate(got.begin(), got.begin() + 1, got.end());
+            std::string line;
+            for (const std::string &l : got)
+                line += (line.empty() ? "" : "|") + l;
+            EXPECT_EQ(line, row.log);
+            outlet_removemonitor(o, &a->r_ob, csym_monitor, OUTLET_CONN_MONITORED);
+            freeobject(reinterpret_cast<object *>(o));
+            object_free(a);
+            object_free(b);
+            object_free(m);
+        }
 }
 
 } // namespace
