@@ -1187,10 +1187,12 @@ long param_object_is_automated(const t_param_object *x)
     return x->type <= PARAM_TYPE_ENUM && x->index >= 0 && x->visibility == PARAM_VIS_AUTOMATED;
 }
 
+/* The hub hears of every value change, its own output's too: that output runs with busy raised, and skipping
+   the refresh then would keep a box's own value change from its clients (the windows' Value cells, the
+   snapshot's validity, the mappings' feedback). What busy holds back is the write to the host, which the hub
+   leaves out while busy is raised. */
 void param_object_update_values(t_param_object *x)
 {
-    if (__atomic_load_n(&x->busy, __ATOMIC_ACQUIRE) != 0)
-        return;
     param_hub_update_values_for_param((t_param_hub *)param_object_get_hub(x), x);
 }
 

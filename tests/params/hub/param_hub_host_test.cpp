@@ -2,7 +2,8 @@
 // hub does not hold), the default answered as the stored linear value, ramps from the host advanced by ticks
 // that the real scheduler runs as logical time moves (never past the target), values and gestures written back
 // as zero-padded automation records with the host's time, a full buffer refusing, the automation states asked
-// after a swap, and the calls by name and the API calls.
+// after a swap, and the calls by name and the API calls; a box's own values heard by the hub at once and told
+// to its clients once a main-thread turn.
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
@@ -13,13 +14,17 @@
 #include "kernel/containers/atomarray.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "params/hub/param_hub.h"
+#include "params/object/object_params.h"
 #include "params/param_object.h"
 
 #include <cmath>
@@ -71,6 +76,49 @@ struct Ticker {
             clock_free(clock);
     }
 };
+
+/* A client of a hub that counts the value notices it hears: "param_valuechanged" with the flag it carried last,
+   and "parameter_valuemodified". */
+struct ValueListener {
+    object ob;
+    long changed;
+    long lastflag;
+    long modified;
+};
+
+void *valuelistener_notify(ValueListener *x, symbol *, symbol *msg, void *, void *data)
+{
+    if (msg == gensym("param_valuechanged")) {
+        ++x->changed;
+        x->lastflag = (long)(t_ptr_int)data;
+    } else if (msg == gensym("parameter_valuemodified")) {
+        ++x->modified;
+    }
+    return nullptr;
+}
+
+ValueListener *valuelistener_new()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("hubhosttest_valuelistener", nullptr, nullptr, (long)sizeof(ValueListener), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(valuelistener_notify), "notify", A_CANT, 0);
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    auto *x = (ValueListener *)object_alloc(c);
+    if (x) {
+        x->changed = 0;
+        x->lastflag = -1;
+        x->modified = 0;
+    }
+    return x;
+}
+
+void run_main_queue()
+{
+    for (int i = 0; i < 64; ++i)
+        sched_dequeue();
+}
 
 } // namespace
 
@@ -341,4 +389,47 @@ TEST(ParamHubHost, CallsByNameSeeIndexedRecordsAndApiCallsSeeEveryNumberInUse)
         EXPECT_EQ(param_hub_assignment_changed(hub, f->index, c.kind, c.text.c_str()), c.answer);
         EXPECT_STREQ(object_attr_getsym(f, gensym(c.attr))->s_name, c.after);
     }
+}
+
+TEST(ParamHubHost, ABoxsOwnValueChangesTellTheHubsClientsOncePerMainThreadTurn)
+{
+    HostPatcher host(64);
+    ASSERT_NE(host.p, nullptr);
+    t_param_object *f = set_dial(host.p, "f", {"parameter_range 0 10"});
+    t_param_object *g = set_dial(host.p, "g", {"parameter_range 0 10", "parameter_invisible 2"});
+    ASSERT_TRUE(f && g);
+    t_param_hub *hub = gathered_hub(host.p);
+    ASSERT_NE(hub, nullptr);
+    ValueListener *heard = valuelistener_new();
+    ASSERT_NE(heard, nullptr);
+    ASSERT_EQ(object_attach_byptr(heard, hub), PLIX_ERR_NONE);
+    run_main_queue();
+    heard->changed = heard->modified = 0;
+
+    // Each box reports values of its own the way a box under the mouse does; the hub hears every one at once
+    // and tells its clients of the change once, when the main thread next runs its queue. Only a change of a
+    // record that is not hidden carries the flag.
+    struct Case {
+        t_param_object *record;
+        long flag;
+        size_t toHost;
+    } cases[] = {{f, 1, 10}, {g, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record->longname->s_name);
+        heard->changed = heard->modified = 0;
+        const size_t before = host.written().size();
+        for (int i = 1; i <= 10; ++i) {
+            double real = 0.5 * i;
+            ASSERT_EQ(object_parameter_value_set(c.record->owner, PARAM_VALUE_REAL, nullptr, &real, 1), 0);
+        }
+        EXPECT_DOUBLE_EQ(hubdial_of_record(c.record)->value, 5.0);
+        EXPECT_EQ(heard->modified, 10) << "each value is heard by the hub as it is set";
+        EXPECT_EQ(heard->changed, 0) << "the change notice waits for the main thread's queue";
+        run_main_queue();
+        EXPECT_EQ(heard->changed, 1) << "ten values, one notice";
+        EXPECT_EQ(heard->lastflag, c.flag);
+        EXPECT_EQ(host.written().size() - before, c.toHost) << "each value reaches the host once, hidden ones never";
+    }
+    object_detach_byptr(heard, hub);
+    object_free(heard);
 }

@@ -1,8 +1,9 @@
 // The snapshot list of a patcher of dial boxes, driven by the patcher's own messages: taking (replacing and
 // adding at positions), restoring, deleting and moving with the current snapshot following, renaming, name
-// proposals, applying a dictionary, restoring a file that holds a whole list, the autosave snapshot of a save,
-// undo through the editing controller, file snapshots kept in step with their files and the file database, and
-// an untitled patcher that leaves only its own snapshot files behind it deleted.
+// proposals, a value change of either kind making the current snapshot invalid, applying a dictionary,
+// restoring a file that holds a whole list, the autosave snapshot of a save, undo through the editing
+// controller, file snapshots kept in step with their files and the file database, and an untitled patcher that
+// leaves only its own snapshot files behind it deleted.
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
@@ -21,6 +22,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
+#include "params/object/object_params.h"
 #include "params/params_seams.h"
 #include "params/snapshots/snapshot_file.h"
 #include "params/snapshots/snapshotlist.h"
@@ -105,6 +107,15 @@ TEST(SnapshotList, ASnapshotWithoutArgumentsAddsTheFirstAndARestoreBringsItsValu
     EXPECT_EQ(object_attr_getlong(d.hp.p, gensym("snapshotvalid")), 1);
     // A value change makes the current snapshot no longer valid.
     d.set(3, 4);
+    drain_main_queue();
+    EXPECT_EQ(object_attr_getlong(d.hp.p, gensym("snapshotvalid")), 0);
+    // So does a value a box sets through its parameter, as a box under the mouse does.
+    send_text(d.hp.p, "restore");
+    drain_main_queue();
+    ASSERT_EQ(object_attr_getlong(d.hp.p, gensym("snapshotvalid")), 1);
+    double real = 60;
+    ASSERT_EQ(object_parameter_value_set(d.a->owner, PARAM_VALUE_REAL, nullptr, &real, 1), 0);
+    EXPECT_EQ(d.values().first, 60);
     drain_main_queue();
     EXPECT_EQ(object_attr_getlong(d.hp.p, gensym("snapshotvalid")), 0);
 }

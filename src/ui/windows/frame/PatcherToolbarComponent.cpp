@@ -442,12 +442,17 @@ void PatcherToolbarComponent::setMouseOverToolbar(bool over)
 
 /* ---- component callbacks ---- */
 
-void PatcherToolbarComponent::globalFocusChanged(juce::Component *)
+void PatcherToolbarComponent::globalFocusChanged(juce::Component *focused)
 {
     // Activation comes with the keyboard focus: the items follow it now, not at the next paint.
     const bool active = isWindowActive();
-    if (active == windowActive)
+    if (active == windowActive) {
+        // The focus moved between the views of this window (a sidebar's and its patcher's): items whose check
+        // mark follows a view's focus, as a title's does, follow it now.
+        if (active && focused != nullptr && focused->getTopLevelComponent() == getTopLevelComponent())
+            updateToolbar();
         return;
+    }
     windowActive = active;
     updateTimer();
     updateToolbar();

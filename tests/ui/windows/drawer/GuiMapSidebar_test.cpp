@@ -2,8 +2,9 @@
 // dials: the toolbar's Mappings button opens the drawer on the mappings window's view of the patcher, whose rows
 // are seen on the screen in the text colour; a Min typed into a cell becomes an undoable mapping step and the
 // window's undo and redo items read after the step they would take; the Value column follows a dial; the
-// title's check mark follows the keyboard focus; the pane's close button closes the drawer, and the window goes
-// exactly once whether its view or its patcher goes first.
+// title's check mark follows the keyboard focus, its toolbar item lit on the screen while it is checked; the
+// pane's close button closes the drawer, and the window goes exactly once whether its view or its patcher goes
+// first.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -63,6 +64,7 @@ namespace {
 namespace gh = plix_gui_harness;
 
 const juce::Colour k_ink(0xffc02060);
+const juce::Colour k_lit(0xff20b040);
 
 std::string cell(t_jdataview *dv, const char *column, void *row)
 {
@@ -276,6 +278,16 @@ protected:
                 n += colours_near(img.getPixelAt(x, y), k_ink, 60);
         return n;
     }
+    /* Pixels of the screen area near the colour of a toolbar item that is on. */
+    static int litIn(juce::Rectangle<int> area)
+    {
+        const juce::Image img = gh::grabScreen(area);
+        int n = 0;
+        for (int y = 0; y < img.getHeight(); y++)
+            for (int x = 0; x < img.getWidth(); x++)
+                n += colours_near(img.getPixelAt(x, y), k_lit, 40);
+        return n;
+    }
     bool waitUntil(const std::function<bool()> &f) { return gh::waitFor([&] { gh::settle(); return f(); }, 5000); }
 
     static gh::Session *session_;
@@ -283,6 +295,8 @@ protected:
     static short icons_;
     // The cells' text colour from before the table is made to after it goes.
     ScopedThemeColour ink{"plixwindow_posttext", k_ink};
+    // Toolbar items that are on, in a colour of their own.
+    ScopedThemeColour on{"toolbar_enabled_on", k_lit};
     t_jpatcher *patcher = nullptr;
     t_patcherview *view = nullptr;
     PlixTopLevelWindow *window = nullptr;
@@ -449,28 +463,40 @@ TEST_F(GuiMapSidebar, TheTitleFollowsTheFocusTheCloseButtonClosesAndTheWindowGoe
     t_jdataview *dv = parameter_map_window_getdataview(mw);
     ASSERT_TRUE(waitUntil([&] { return jdataview_getnumrows(dv) == 2; }));
 
-    // The title's check mark: on while the pane's view has the keyboard focus, off once the patcher has it.
+    // The title's check mark, the interface file's command the pane's toolbar shows first: on while the pane's
+    // view has the keyboard focus, off once the patcher has it. On the screen the item is drawn in the colour
+    // of an item that is on only while it is checked.
     symbol *title = gensym("titleenabler");
-    if (!jcommand_lookup(title)) {
-        ASSERT_NE(jcommand_new(title, gensym("Mappings"), csym_owner, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
-                               0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr),
-                  nullptr);
-    }
+    ASSERT_NE(jcommand_lookup(title), nullptr) << "the interface file defines the title's command";
     auto checked = [&] {
         long state = -1;
         object_commandenabled(mw, title);
         jmenu_command_getstate(title, &state);
         return state;
     };
+    juce::Component *pf = nullptr;
+    object_method(paneview, gensym("getframecomponent_nosearch"), &pf);
+    auto *paneframe = dynamic_cast<PatcherFrameComponent *>(pf);
+    ASSERT_NE(paneframe, nullptr);
+    juce::Component *item = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        item = paneframe->getToolbarItemForCommand("titleenabler");
+        return item && item->isShowing() && item->getWidth() > 0;
+    })) << "the pane's toolbar shows the title item";
+    auto lit = [&] { return litIn(item->getScreenBounds()); };
     juce::Component *row = cellOf(table, "parameter", row_named(dv, names[1]->s_name));
     ASSERT_NE(row, nullptr);
     gh::click(juce::Point<int>(table->getScreenX() + 4, row->getScreenBounds().getCentreY()));
     ASSERT_TRUE(waitUntil([&] { return checked() == 1; })) << "a click in the pane gives its view the focus";
+    ASSERT_TRUE(waitUntil([&] { return lit() > 20; })) << "the title item is lit: " << lit() << " pixels";
+    gh::saveImage(gh::grabScreen(item->getScreenBounds()), "mapsidebar-title-on");
     juce::Component *canvas = nullptr;
     object_method(view, gensym("getcomponent"), &canvas);
     ASSERT_NE(canvas, nullptr);
     gh::click(gh::centreOf(*canvas));
     ASSERT_TRUE(waitUntil([&] { return checked() == 0; })) << "a click in the patcher takes the focus away";
+    ASSERT_TRUE(waitUntil([&] { return lit() == 0; })) << "the title item is not lit: " << lit() << " pixels";
+    gh::saveImage(gh::grabScreen(item->getScreenBounds()), "mapsidebar-title-off");
 
     // The pane's toolbar acts on the pane though the patcher beside it has the focus: its Remove button removes
     // the mapping of the row selected in the pane.
