@@ -6,7 +6,8 @@
 // once, by the new rows alone; and the idle turns between and after that measure the other rows a few at a time
 // until every row is measured) against the longest turn of the same burst drained with no view at all; by the
 // wall clock, and by the thread's processor time, which the load of other processes on the machine changes
-// little (the median of the iterations' longest, and their longest).
+// little (the median of the iterations' longest, and their longest; and, to tell which turn is the longest,
+// the medians of the first drain turn after the clear and of the drain turns after it).
 #include <benchmark/benchmark.h>
 
 #include "gui_bench_main.h"
@@ -229,6 +230,8 @@ BENCHMARK(BM_PlainListBoxScrollStep)->Unit(benchmark::kMillisecond);
 struct Turns {
     double longest = 0, median = 0;
     double longestCpu = 0;   // the longest turn by the thread's processor time, which other processes leave be
+    double firstCpu = 0;     // the first drain turn's: the list's first layout after the clear emptied it
+    double drainCpu = 0;     // the median drain turn's, the first left out
     int longestAt = -1;
     int idleTurns = 0;
 };
@@ -243,13 +246,20 @@ double thread_seconds()
    waits. */
 Turns drain_turns(t_plixwindow *x, EventViewerComponent *list = nullptr)
 {
-    std::vector<double> times;
+    std::vector<double> times, drains;
     Turns t;
-    const auto turn = [&](auto &&body) {
+    const auto turn = [&](auto &&body, bool drain) {
         const auto a = Clock::now();
         const double c = thread_seconds();
         const bool more = body();
-        t.longestCpu = std::max(t.longestCpu, thread_seconds() - c);
+        const double cpu = thread_seconds() - c;
+        t.longestCpu = std::max(t.longestCpu, cpu);
+        if (drain) {
+            if (times.empty())
+                t.firstCpu = cpu;
+            else
+                drains.push_back(cpu);
+        }
         times.push_back(std::chrono::duration<double>(Clock::now() - a).count());
         return more;
     };
@@ -261,12 +271,14 @@ Turns drain_turns(t_plixwindow *x, EventViewerComponent *list = nullptr)
         turn([&] {
             plixwindow_qfn(x);
             return true;
-        });
+        }, true);
         if (list)
-            turn(idle);
+            turn(idle, false);
     }
-    for (int turns = 0; list && turns < 4 * kRows && turn(idle); turns++) {
+    for (int turns = 0; list && turns < 4 * kRows && turn(idle, false); turns++) {
     }
+    std::sort(drains.begin(), drains.end());
+    t.drainCpu = drains.empty() ? 0 : drains[drains.size() / 2];
     for (size_t i = 0; i < times.size(); i++)
         if (times[i] > t.longest) {
             t.longest = times[i];
@@ -277,13 +289,23 @@ Turns drain_turns(t_plixwindow *x, EventViewerComponent *list = nullptr)
     return t;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 /* The iterations' longest turns by processor time: their median, which one slow iteration (a cold first
-   one, a process of another job taking the core) does not move, and their longest. */
-void count_cpu(benchmark::State &state, std::vector<double> cpu)
+   one, a process of another job taking the core) does not move, and their longest. Beside them the medians
+   of the first drain turn's and of each iteration's median drain turn: which of the turns makes the longest. */
+void count_cpu(benchmark::State &state, std::vector<double> cpu, const std::vector<double> &first,
+               const std::vector<double> &drain)
 {
     std::sort(cpu.begin(), cpu.end());
-    state.counters["longest_cpu_us"] = cpu.empty() ? 0 : cpu[cpu.size() / 2] * 1e6;
+    state.counters["longest_cpu_us"] = median(cpu) * 1e6;
     state.counters["longest_cpu_max_us"] = cpu.empty() ? 0 : cpu.back() * 1e6;
+    state.counters["first_drain_cpu_us"] = median(first) * 1e6;
+    state.counters["drain_cpu_us"] = median(drain) * 1e6;
 }
 
 void BM_BurstLongestTurnWithView(benchmark::State &state)
@@ -292,19 +314,21 @@ void BM_BurstLongestTurnWithView(benchmark::State &state)
     t_plixwindow *x = fresh();
     ConsoleWindowView v(kWidth / 2, kHeight / 2);
     Turns t;
-    std::vector<double> cpu;
+    std::vector<double> cpu, first, drain;
     for (auto _ : state) {
         fresh();
         post_all(kRows);
         t = drain_turns(x, v.list);
         state.SetIterationTime(t.longest);
         cpu.push_back(t.longestCpu);
+        first.push_back(t.firstCpu);
+        drain.push_back(t.drainCpu);
     }
     state.counters["rows_shown"] = v.list->getList().getNumRows();
     state.counters["idle_turns"] = t.idleTurns;
     state.counters["longest_at_turn"] = t.longestAt;
     state.counters["median_us"] = t.median * 1e6;
-    count_cpu(state, cpu);
+    count_cpu(state, cpu, first, drain);
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }
@@ -315,17 +339,19 @@ void BM_BurstLongestTurnHeadless(benchmark::State &state)
     consolesettings_setqueuesize(2 * kRows);
     t_plixwindow *x = fresh();
     Turns t;
-    std::vector<double> cpu;
+    std::vector<double> cpu, first, drain;
     for (auto _ : state) {
         fresh();
         post_all(kRows);
         t = drain_turns(x);
         state.SetIterationTime(t.longest);
         cpu.push_back(t.longestCpu);
+        first.push_back(t.firstCpu);
+        drain.push_back(t.drainCpu);
     }
     state.counters["longest_at_turn"] = t.longestAt;
     state.counters["median_us"] = t.median * 1e6;
-    count_cpu(state, cpu);
+    count_cpu(state, cpu, first, drain);
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }

@@ -264,7 +264,12 @@ int PlixWindowEventViewerModel::estimatedLines(const postrow *)
 {
     if (measuredRows_ == 0)
         return 1;
-    return static_cast<int>(std::max<long long>(1, (measuredLines_ + measuredRows_ / 2) / measuredRows_));
+    if (measuredRows_ != estimateRows_ || measuredLines_ != estimateLines_) {
+        estimateRows_ = measuredRows_;
+        estimateLines_ = measuredLines_;
+        estimate_ = static_cast<int>(std::max<long long>(1, (measuredLines_ + measuredRows_ / 2) / measuredRows_));
+    }
+    return estimate_;
 }
 
 bool PlixWindowEventViewerModel::isRowSettled(int row)

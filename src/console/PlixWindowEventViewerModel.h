@@ -160,6 +160,9 @@ private:
     std::vector<unsigned char> settled_;   // of each visible row: 1 once its line count is measured
     size_t firstUnsettled_ = 0;
     long long measuredLines_ = 0, measuredRows_ = 0;   // measured at the present width: the estimate
+    // The estimate last worked out and the sums it came from: a burst's rows take it with no division each.
+    long long estimateLines_ = -1, estimateRows_ = -1;
+    int estimate_ = 1;
     Measurements measurements_;
     std::unordered_map<symbol *, float> nameWidths_;
     juce::Font font_;

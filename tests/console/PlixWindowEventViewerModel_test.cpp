@@ -370,3 +370,33 @@ TEST_F(ViewerModel, EventsReachTheOwner)
     model->mouseIsOverRow(0);
     EXPECT_EQ(heard, strings{"tinge none"}) << "the freed poster left the row";
 }
+
+// A row not measured yet takes the rounded mean of the lines of the rows measured so far, the mean of the
+// sums as they are now: after rows are measured, and after a filter measures another set of as many rows.
+TEST_F(ViewerModel, RowsNotMeasuredYetTakeTheMeanOfTheMeasuredRows)
+{
+    int f = 0, e = 0;
+    post(nullptr, 0, "alpha");
+    flushAndUpdate();
+    ASSERT_TRUE(model->isRowSettled(0)) << "with none measured, the first row is measured";
+    post(nullptr, 0, "alpha\nx");
+    post(nullptr, 0, "beta\nbeta");
+    flushAndUpdate();
+    EXPECT_FALSE(model->isRowSettled(1));
+    EXPECT_EQ(model->getLinesForRow(1), 1) << "the mean of the one row measured";
+    EXPECT_EQ(model->getLinesForRow(2), 1);
+    model->settleRows(1, 3, -1, f, e);
+    EXPECT_EQ(model->getLinesForRow(1), 2);
+    EXPECT_EQ(model->getLinesForRow(2), 2);
+    post(nullptr, 0, "alpha c");
+    flushAndUpdate();
+    EXPECT_FALSE(model->isRowSettled(3));
+    EXPECT_EQ(model->getLinesForRow(3), 2) << "5 lines over 3 rows";
+    model->setTextFilter("alpha");   // measures the 3 rows it shows: 1, 2 and 1 lines
+    ASSERT_EQ(visible().size(), 3u);
+    post(nullptr, 0, "alpha d");
+    flushAndUpdate();
+    ASSERT_EQ(visible().size(), 4u);
+    EXPECT_FALSE(model->isRowSettled(3));
+    EXPECT_EQ(model->getLinesForRow(3), 1) << "4 lines over 3 rows";
+}
