@@ -94,14 +94,18 @@ protected:
         XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XFlush(display);
     }
-    /* Waits for the sidebar of `w` to show the first lesson's rectangle, where it was, in `colour`, with the
-       other three still not started, and the list below the bars to hold at least a few pixels of the colour
-       (its row's state words). */
+    /* Waits for the sidebar of `w`, brought to the front, to show the first lesson's rectangle, where it was, in
+       `colour`, with the other three still not started, and the list below the bars to hold at least a few pixels
+       of the colour (its row's state words). */
     bool sidebarShowsFirstAs(Window w, const Rect &first, const Rect &lowest, unsigned long colour,
                              const std::string &shot)
     {
         return waitFor(
             [&] {
+            // A window the application maps meanwhile (the lesson's own, whose page shows late) may come over
+            // this one: it is brought back to the front until it has the focus.
+            if (!focused(w))
+                activate(w);
             XImage *img = picture(w);
             if (!img)
                 return false;
