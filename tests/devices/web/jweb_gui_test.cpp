@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "gui_harness/ShownOnScreen.h"
 #include "objects/routing_helper.h"
 #include "postcapture.h"
 #include "schedpoll.h"
@@ -31,6 +32,7 @@
 #include "ui/services/menus/jm.h"
 #include "ui/interface/interface.h"
 #include "plix_startup.h"
+#include "ui/windows/find/UnderlinedButton.h"
 #include "ui/windows/frame/FindComponent.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
@@ -564,17 +566,29 @@ protected:
         g_jm_commandseams = g_jm_commandseams_defaults;
         GuiWebViewBox::TearDownTestSuite();
     }
+    void SetUp() override
+    {
+        colours_ = std::make_unique<H::BarColours>(); // before the window, whose bar takes them when made
+        GuiWebViewBox::SetUp();
+    }
+    void TearDown() override
+    {
+        GuiWebViewBox::TearDown();
+        colours_.reset();
+    }
+    std::unique_ptr<H::BarColours> colours_;
 };
 
-// The view's find bar serves the page: Ctrl-F opens it, the typed text is searched on the page at Return, which
-// marks the match on the screen (the words are blue on blue until then); Escape closes it.
+// The view's find bar serves the page: Ctrl-F opens it above the page, which moves down under it (the page's
+// window leaves the bar's field and buttons to be seen); the typed text is searched on the page at Return,
+// which marks the match on the screen (the words are blue on blue until then); Escape closes it.
 TEST_F(GuiWebViewFind, TheFindBarSearchesThePageForTheTypedText)
 {
     ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
-    const juce::Rectangle<int> area = pageOnScreen();
+    juce::Rectangle<int> area = pageOnScreen();
     ASSERT_FALSE(area.isEmpty()) << "the view holds no page";
     // The lower part of the page: the link holding the words.
-    const juce::Rectangle<int> words = area.withTrimmedTop(area.getHeight() * 6 / 10 + 2).reduced(2);
+    juce::Rectangle<int> words = area.withTrimmedTop(area.getHeight() * 6 / 10 + 2).reduced(2);
     const auto marked = [&] {
         const juce::Image img = H::grabScreen(words);
         int n = 0;
@@ -599,6 +613,28 @@ TEST_F(GuiWebViewFind, TheFindBarSearchesThePageForTheTypedText)
         FindComponent *bar = frame->getFindBar();
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(H::waitFor([&] { return bar->getSearchField().getEditor().hasKeyboardFocus(true); }));
+        // Once the bar has slid out, the page's window sits below it and the bar is seen as it paints.
+        ASSERT_TRUE(H::waitFor([&] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+        struct Part {
+            const char *what;
+            juce::Component *c;
+            int least; // colours it paints at least: a button's label is one
+        } parts[] = {{"the bar", bar, 3},
+                     {"its field", &bar->getSearchField(), 2},
+                     {"Prev", &bar->getPrevButton(), 1},
+                     {"Next", &bar->getNextButton(), 1}};
+        for (const Part &p : parts) {
+            EXPECT_GE(H::coloursPainted(*p.c), p.least) << p.what << " paints nothing to be seen";
+            EXPECT_TRUE(H::waitFor([&] { return H::shareShownOnScreen(*p.c) > 0.9; }))
+                << p.what << " is not seen: " << H::shareShownOnScreen(*p.c);
+        }
+        H::saveImage(H::grabScreen(bar->getScreenBounds().expanded(0, 30)), "jweb_findbar");
+        area = pageOnScreen();
+        ASSERT_EQ(area.getY(), bar->getScreenBounds().getBottom()) << "the page is not below the bar";
+        EXPECT_TRUE(H::waitFor([&] { return colourAt(area.getPosition().translated(area.getWidth() / 2, 2)) ==
+                                            juce::Colour(0xffff0000); }))
+            << "the page's top is not seen right below the bar";
+        words = area.withTrimmedTop(area.getHeight() * 6 / 10 + 2).reduced(2);
     }
     ASSERT_TRUE(H::typeText("word"));
     H::settle();
