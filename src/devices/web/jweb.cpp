@@ -3,7 +3,8 @@
 ** whose page runs in the page child. The component turns the page's reports into the box's callbacks (title,
 ** URL, error, resources, links) and decides which links are followed.
 ** Invariants: as the header says; the box's component list holds only components whose view has not freed
-** them (safe pointers: a component the view deleted reads as null and is skipped); debug builds assert the
+** them (safe pointers: a component the view deleted reads as null and is skipped); a component's page window
+** is placed again whenever the component's place in its window changes, whoever moved; debug builds assert the
 ** main thread wherever a page or a view is touched.
 */
 #include "devices/web/jweb.h"
@@ -267,7 +268,6 @@ private:
 
         JwebComponent &owner_;
     };
-
 
     void timerCallback() override
     {
