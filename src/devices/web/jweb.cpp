@@ -3,7 +3,8 @@
 ** whose page runs in the page child. The component turns the page's reports into the box's callbacks (title,
 ** URL, error, resources, links) and decides which links are followed.
 ** Invariants: as the header says; the box's component list holds only components whose view has not freed
-** them (safe pointers: a component the view deleted reads as null and is skipped); debug builds assert the
+** them (safe pointers: a component the view deleted reads as null and is skipped); a component's page window
+** is placed again whenever the component's place in its window changes, whoever moved; debug builds assert the
 ** main thread wherever a page or a view is touched.
 */
 #include "devices/web/jweb.h"
@@ -130,7 +131,8 @@ juce::Component *contained_of(t_jweb *x, object *view)
 class JwebComponent : public juce::WebBrowserComponent, private juce::Timer {
 public:
     JwebComponent(t_jweb *box, object *view)
-        : juce::WebBrowserComponent(Options{}.withKeepPageLoadedWhenBrowserIsHidden()), box_(box), view_(view)
+        : juce::WebBrowserComponent(Options{}.withKeepPageLoadedWhenBrowserIsHidden()), box_(box), view_(view),
+          follower_(*this)
     {
         if (view_)
             object_attach_byptr_register(box_, view_, csym_nobox);
@@ -239,8 +241,33 @@ public:
 
     int lastMatches() const { return lastMatches_; }
 
+    // The page's window sits inside ours at this component's place in the window. The library places it when
+    // the component itself moves or resizes, not when one of its parents does (the canvas scrolled, or moved
+    // down under a bar that shows above it): left there, it would cover the bar. Placed again here.
+    void placePageWindow()
+    {
+        for (juce::Component *c : getChildren())
+            if (auto *embedded = dynamic_cast<juce::XEmbedComponent *>(c))
+                embedded->updateEmbeddedBounds();
+    }
+
 private:
     static constexpr int k_titleWaitMs = 250;
+
+    // Tells the component whenever its place in the window changes, whoever moved.
+    class Follower : private juce::ComponentMovementWatcher {
+    public:
+        explicit Follower(JwebComponent &c) : juce::ComponentMovementWatcher(&c), owner_(c) {}
+
+    private:
+        void componentMovedOrResized(bool, bool) override { owner_.placePageWindow(); }
+        void componentPeerChanged() override { owner_.placePageWindow(); }
+        void componentVisibilityChanged() override {}
+        using juce::ComponentMovementWatcher::componentMovedOrResized;
+        using juce::ComponentMovementWatcher::componentVisibilityChanged;
+
+        JwebComponent &owner_;
+    };
 
     void timerCallback() override
     {
@@ -302,6 +329,7 @@ private:
     juce::String finished_;
     std::string page_;
     int lastMatches_ = -1;
+    Follower follower_; // last: it may call back as soon as it is made
 };
 
 std::vector<JwebComponent *> components_of(t_jweb *x)

@@ -3,11 +3,12 @@
 // allowed link loads the next page, whose "plix:" link is refused with a console line (a file page outside
 // the application's folders), "back" and "forward" step through the box's own stack, "reload" sent from
 // another thread runs on the main thread, and "gethistory" reports both pages; a page served on 127.0.0.1 has
-// its "plix:" link refused; an unlocked view shows the panel; autosize, select all and copy; the find bar; a
-// file dropped on the page by another program.
+// its "plix:" link refused; an unlocked view shows the panel; autosize, select all and copy; the find bar seen
+// above the page; the page following the scrolled canvas; a file dropped on the page by another program.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "gui_harness/ShownOnScreen.h"
 #include "objects/routing_helper.h"
 #include "postcapture.h"
 #include "schedpoll.h"
@@ -31,6 +32,7 @@
 #include "ui/services/menus/jm.h"
 #include "ui/interface/interface.h"
 #include "plix_startup.h"
+#include "ui/windows/find/UnderlinedButton.h"
 #include "ui/windows/frame/FindComponent.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
@@ -85,8 +87,8 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
         const std::string text = "{\"patcher\": {\"rect\": [60, 60, 460, 360], \"boxes\": [{\"box\": {\"plixclass\": "
-                                 "\"jweb\", \"id\": \"web\", \"patching_rect\": [0, 0, 400, 300], \"enablefind\": 1, \"url\": \"" +
-                                 fileUrl("first.html") + "\"}}], \"lines\": []}}";
+                                 "\"jweb\", \"id\": \"web\", \"patching_rect\": [" + webRect_ + "], \"enablefind\": 1, \"url\": \"" +
+                                 fileUrl("first.html") + "\"}}" + moreBoxes_ + "], \"lines\": []}}";
         std::ofstream(root_ + "/web.plixpat") << text;
         short folder = 0;
         char leaf[MAX_PATH_CHARS] = "";
@@ -157,6 +159,8 @@ protected:
         return answer;
     }
 
+    // The page box's patching rectangle and the patcher's other boxes (each with a leading comma).
+    std::string webRect_ = "0, 0, 400, 300", moreBoxes_;
     std::string root_;
     t_jpatcher *top_ = nullptr;
     object *web_ = nullptr;
@@ -539,6 +543,42 @@ TEST_F(GuiWebViewBox, TheReferenceSearchLinkReadsItsPageAgainWithAResultsFileAnd
 
 namespace {
 
+// A page box in a patcher taller than its window, which scrolls.
+class GuiWebViewScrolled : public GuiWebViewBox {
+protected:
+    GuiWebViewScrolled()
+    {
+        webRect_ = "20, 100, 300, 150";
+        moreBoxes_ = ", {\"box\": {\"plixclass\": \"newobj\", \"id\": \"far\", \"text\": \"t b\", "
+                     "\"patching_rect\": [20, 900, 40, 22]}}";
+    }
+};
+
+// Scrolling the locked view moves the page with the canvas: the page's window is not left behind where the
+// page was (it would hide the canvas there and show the page away from its box).
+TEST_F(GuiWebViewScrolled, ThePageMovesWithTheScrolledCanvas)
+{
+    ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
+    const juce::Rectangle<int> area = pageOnScreen();
+    ASSERT_FALSE(area.isEmpty()) << "the view holds no page";
+    const juce::Point<int> top = area.getPosition().translated(area.getWidth() / 2, 3);
+    ASSERT_TRUE(H::waitFor([&] { return colourAt(top) == juce::Colour(0xffff0000); }, 10000))
+        << "the page is not on the screen";
+    const t_pt to = {0, 60};
+    object_method(view_, gensym("scrollto"), &to, 0L);
+    H::settle();
+    const juce::Rectangle<int> moved = pageOnScreen();
+    ASSERT_EQ(moved.getY(), area.getY() - 60) << "the canvas did not scroll";
+    EXPECT_TRUE(H::waitFor([&] { return colourAt(moved.getPosition().translated(moved.getWidth() / 2, 3)) ==
+                                        juce::Colour(0xffff0000); }))
+        << "the page's top is not seen where its box went";
+    // Where the page's blue lower part was and the canvas now is.
+    const juce::Point<int> left(area.getCentreX(), area.getBottom() - 30);
+    EXPECT_TRUE(H::waitFor([&] { return colourAt(left) != juce::Colour(0xff0000ff); }))
+        << "the page is still seen below where its box went";
+    H::saveImage(H::grabScreen(area.expanded(20, 80)), "jweb_scrolled");
+}
+
 // The box in a window with the application's menus and their keys.
 class GuiWebViewFind : public GuiWebViewBox {
 protected:
@@ -564,17 +604,29 @@ protected:
         g_jm_commandseams = g_jm_commandseams_defaults;
         GuiWebViewBox::TearDownTestSuite();
     }
+    void SetUp() override
+    {
+        colours_ = std::make_unique<H::BarColours>(); // before the window, whose bar takes them when made
+        GuiWebViewBox::SetUp();
+    }
+    void TearDown() override
+    {
+        GuiWebViewBox::TearDown();
+        colours_.reset();
+    }
+    std::unique_ptr<H::BarColours> colours_;
 };
 
-// The view's find bar serves the page: Ctrl-F opens it, the typed text is searched on the page at Return, which
-// marks the match on the screen (the words are blue on blue until then); Escape closes it.
+// The view's find bar serves the page: Ctrl-F opens it above the page, which moves down under it (the page's
+// window leaves the bar's field and buttons to be seen); the typed text is searched on the page at Return,
+// which marks the match on the screen (the words are blue on blue until then); Escape closes it.
 TEST_F(GuiWebViewFind, TheFindBarSearchesThePageForTheTypedText)
 {
     ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
-    const juce::Rectangle<int> area = pageOnScreen();
+    juce::Rectangle<int> area = pageOnScreen();
     ASSERT_FALSE(area.isEmpty()) << "the view holds no page";
     // The lower part of the page: the link holding the words.
-    const juce::Rectangle<int> words = area.withTrimmedTop(area.getHeight() * 6 / 10 + 2).reduced(2);
+    juce::Rectangle<int> words = area.withTrimmedTop(area.getHeight() * 6 / 10 + 2).reduced(2);
     const auto marked = [&] {
         const juce::Image img = H::grabScreen(words);
         int n = 0;
@@ -599,6 +651,28 @@ TEST_F(GuiWebViewFind, TheFindBarSearchesThePageForTheTypedText)
         FindComponent *bar = frame->getFindBar();
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(H::waitFor([&] { return bar->getSearchField().getEditor().hasKeyboardFocus(true); }));
+        // Once the bar has slid out, the page's window sits below it and the bar is seen as it paints.
+        ASSERT_TRUE(H::waitFor([&] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+        struct Part {
+            const char *what;
+            juce::Component *c;
+            int least; // colours it paints at least: a button's label is one
+        } parts[] = {{"the bar", bar, 3},
+                     {"its field", &bar->getSearchField(), 2},
+                     {"Prev", &bar->getPrevButton(), 1},
+                     {"Next", &bar->getNextButton(), 1}};
+        for (const Part &p : parts) {
+            EXPECT_GE(H::coloursPainted(*p.c), p.least) << p.what << " paints nothing to be seen";
+            EXPECT_TRUE(H::waitFor([&] { return H::shareShownOnScreen(*p.c) > 0.9; }))
+                << p.what << " is not seen: " << H::shareShownOnScreen(*p.c);
+        }
+        H::saveImage(H::grabScreen(bar->getScreenBounds().expanded(0, 30)), "jweb_findbar");
+        area = pageOnScreen();
+        ASSERT_EQ(area.getY(), bar->getScreenBounds().getBottom()) << "the page is not below the bar";
+        EXPECT_TRUE(H::waitFor([&] { return colourAt(area.getPosition().translated(area.getWidth() / 2, 2)) ==
+                                            juce::Colour(0xffff0000); }))
+            << "the page's top is not seen right below the bar";
+        words = area.withTrimmedTop(area.getHeight() * 6 / 10 + 2).reduced(2);
     }
     ASSERT_TRUE(H::typeText("word"));
     H::settle();

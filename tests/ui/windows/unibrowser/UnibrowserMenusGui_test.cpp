@@ -1,11 +1,13 @@
 // The browser window's commands from its window's menus, with real keys under a window manager and the
 // application's menus installed: on the file page and then another page, the View menu's Back shortcut goes
 // back to the file page and Forward forward again, Home shows the pane's index page, and the Edit menu's Find
-// opens the window's find bar over the page (the page moves down on the screen), searching the page; in a plain
-// patcher window the three browser commands are off.
+// opens the window's find bar over the page (the page moves down on the screen, the bar's field and buttons are
+// seen), searching the page for the text typed into it; in a plain patcher window the three browser commands
+// are off.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "gui_harness/ShownOnScreen.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
@@ -29,6 +31,9 @@
 #include "ui/interface/interface.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/PatcherFindBar.h"
+#include "ui/windows/find/ClearableTextEditor.h"
+#include "ui/windows/find/UnderlinedButton.h"
+#include "ui/windows/frame/FindComponent.h"
 #include "ui/patcherview/view/PatcherViewFrame.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/menus/PlixMenuModel.h"
@@ -41,6 +46,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -129,6 +135,7 @@ protected:
         path_addsearchpath(resources_, 0);
         unibrowser_getbasepaths();
         ASSERT_STRNE(unibrowser_baseurl(gensym("file")), "") << "the application's file page";
+        colours_ = std::make_unique<gh::BarColours>(); // before the window, whose bar takes them when made
     }
     void TearDown() override
     {
@@ -146,11 +153,17 @@ protected:
             path_remove(path_searchlist(), resources_, 0);
         resources_ = 0;
         unibrowser_getbasepaths();
+        colours_.reset();
     }
     std::string url() const
     {
         symbol *u = web_ ? object_attr_getsym(web_, csym_url) : nullptr;
         return u ? u->s_name : "";
+    }
+    static juce::Colour colourAt(juce::Point<int> p)
+    {
+        const juce::Image img = gh::grabScreen({p.x, p.y, 1, 1});
+        return img.isValid() ? img.getPixelAt(0, 0) : juce::Colours::transparentBlack;
     }
     bool showsUrl(const std::string &expected) const
     {
@@ -160,6 +173,7 @@ protected:
     object *patcher_ = nullptr, *web_ = nullptr;
     short resources_ = 0;
     Watcher *watcher_ = nullptr;
+    std::unique_ptr<gh::BarColours> colours_;
 };
 gh::Session *GuiUnibrowserMenus::session_ = nullptr;
 
@@ -226,6 +240,12 @@ TEST_F(GuiUnibrowserMenus, BackForwardHomeAndFindRunFromTheWindowsMenuShortcuts)
     EXPECT_FALSE(frame->isFindVisible()) << "the find bar shows already";
     const juce::Rectangle<int> page = w->getScreenBounds();
     const juce::Image before = gh::grabScreen(page);
+    // The file page's header: its colour at the page's top, before the bar opens above it.
+    juce::Component *pageComponent = nullptr;
+    object_method((object *)view, gensym("getcontainedcomponent"), web_, &pageComponent);
+    ASSERT_NE(pageComponent, nullptr) << "the view holds no page";
+    const juce::Colour headerColour = colourAt(pageComponent->getScreenPosition().translated(4, 4));
+    ASSERT_EQ(headerColour, juce::Colour(0xff2f6fb0)) << "the header is not on the screen";
     ASSERT_TRUE(gh::pressKey("f", gh::ctrl));
     ASSERT_TRUE(gh::waitFor([&] { return frame->isFindVisible() && barComponent->isShowing(); }, 5000))
         << "no find bar";
@@ -239,8 +259,60 @@ TEST_F(GuiUnibrowserMenus, BackForwardHomeAndFindRunFromTheWindowsMenuShortcuts)
                 changed += now.getPixelAt(x, y) != was.getPixelAt(x, y) ? 1 : 0;
         return changed > now.getWidth();
     }, 5000)) << "the find bar is not on the screen";
-    gh::saveImage(gh::grabScreen(page), "unibrowser_findbar");
     EXPECT_EQ(object_attr_getobj((object *)view, gensym("findmaster")), web_) << "the find bar searches the page";
+    // Once the bar has slid out its field and buttons are seen as they paint, and the page's header is seen
+    // right below it.
+    auto *findBar = dynamic_cast<FindComponent *>(bar);
+    ASSERT_NE(findBar, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    gh::saveImage(gh::grabScreen(page), "unibrowser_findbar");
+    struct Part {
+        const char *what;
+        juce::Component *c;
+        int least; // colours it paints at least: a button's label is one
+    } parts[] = {{"the bar", barComponent, 3},
+                 {"its field", &findBar->getSearchField(), 2},
+                 {"Prev", &findBar->getPrevButton(), 1},
+                 {"Next", &findBar->getNextButton(), 1}};
+    for (const Part &p : parts) {
+        EXPECT_GE(gh::coloursPainted(*p.c), p.least) << p.what << " paints nothing to be seen";
+        EXPECT_TRUE(gh::waitFor([&] { return gh::shareShownOnScreen(*p.c) > 0.9; }))
+            << p.what << " is not seen: " << gh::shareShownOnScreen(*p.c);
+    }
+    const juce::Rectangle<int> below = barComponent->getScreenBounds();
+    const juce::Point<int> header(below.getX() + 4, below.getBottom() + 4);
+    EXPECT_TRUE(gh::waitFor([&] { return colourAt(header) == headerColour; }))
+        << "the page's header is not right below the bar: " << colourAt(header).toDisplayString(true);
+
+    // Typed into the field, the text is searched on the page at Return: the match in the header is marked
+    // (the header's pixels change; typing alone changes none of them).
+    const juce::Rectangle<int> headerArea(below.getX(), below.getBottom(), below.getWidth(), 30);
+    const juce::Image unmarked = gh::grabScreen(headerArea);
+    ASSERT_TRUE(unmarked.isValid());
+    const auto marked = [&] {
+        const juce::Image img = gh::grabScreen(headerArea);
+        int n = 0;
+        for (int y = 0; y < img.getHeight(); y++)
+            for (int x = 0; x < img.getWidth(); x++)
+                n += img.getPixelAt(x, y) != unmarked.getPixelAt(x, y) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(gh::waitFor([&] { return findBar->getSearchField().getEditor().hasKeyboardFocus(true); }))
+        << "the field does not take the keys";
+    ASSERT_TRUE(gh::typeText("Browser"));
+    EXPECT_TRUE(gh::waitFor([&] { return findBar->getSearchField().getEditor().getText() == "Browser"; }))
+        << "the field shows: " << findBar->getSearchField().getEditor().getText();
+    EXPECT_TRUE(gh::waitFor([&] { return gh::shareShownOnScreen(findBar->getSearchField()) > 0.97; }))
+        << "the typed text is not seen in the field: " << gh::shareShownOnScreen(findBar->getSearchField());
+    EXPECT_EQ(marked(), 0) << "typing alone marked the page";
+    ASSERT_TRUE(gh::pressKey("Return"));
+    EXPECT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        return marked() > 0;
+    }, 10000)) << "the search marked nothing on the page";
+    gh::saveImage(gh::grabScreen(page), "unibrowser_findmarked");
+    ASSERT_TRUE(gh::pressKey("Escape"));
+    EXPECT_TRUE(gh::waitFor([&] { return !frame->isFindVisible(); })) << "Escape leaves the bar open";
 }
 
 TEST_F(GuiUnibrowserMenus, APlainPatcherWindowHasTheBrowserCommandsOff)
