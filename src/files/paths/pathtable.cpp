@@ -2,7 +2,7 @@
 ** The path table: slot i holds the folder of id -i, entries are never removed, so an id keeps its folder
 ** for the run. Registration looks up and inserts under one hold of the table lock (no folder is entered
 ** twice), and a hash of the name keys kept beside the slots answers look-ups by name with the same ids a
-** scan in slot order would. Entries change only under the lock; readers get copies.
+** scan in slot order would (an entry that names nothing now stays under the key it last had). Entries change only under the lock; readers get copies.
 ** Keys fold case, so that a folder on a file system that ignores case is one entry whatever the spelling;
 ** a key and a device and inode in common make one folder only while the entry's own name still leads to
 ** that inode (an inode freed by a removed folder is handed to the next folder made, which on this system
@@ -106,7 +106,9 @@ void index_add(Table &t, symbol *key, long slot)
     if (!key)
         return;
     auto &v = t.index[key];
-    v.insert(std::upper_bound(v.begin(), v.end(), slot), slot);
+    auto at = std::lower_bound(v.begin(), v.end(), slot);
+    if (at == v.end() || *at != slot)
+        v.insert(at, slot);
 }
 
 // The equality of a record and a table entry, re-filling names when their keys agree but the references
@@ -124,17 +126,17 @@ bool equal_locked(Table &t, t_pathobject *rec, long slot)
     }
     if (!rec->p_key || !e->p_key || rec->p_key != e->p_key)
         return false;
+    // An entry that names nothing now stays indexed under the key it last had: a look-up by that key still meets
+    // it and re-fills its name, as a scan does (its folder's identity may lead to that name again, as when a
+    // removed folder's inode is handed to a new folder of the same name).
     symbol *old = e->p_key;
-    if (paths_fsref_same(&rec->p_ref, &e->p_ref)) {
-        if (same_folder_now(rec, e))
-            return true;
-        if (!e->p_key)
-            index_remove(t, old, slot); // the entry names nothing now; it stays for its id
-        return false;
-    }
-    index_remove(t, old, slot);
+    if (paths_fsref_same(&rec->p_ref, &e->p_ref))
+        return same_folder_now(rec, e);
     fill_name(e);
-    index_add(t, e->p_key, slot);
+    if (e->p_key && e->p_key != old) {
+        index_remove(t, old, slot);
+        index_add(t, e->p_key, slot);
+    }
     fill_name(rec);
     return false;
 }

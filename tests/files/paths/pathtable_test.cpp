@@ -281,6 +281,32 @@ bool write_through(short id, const std::string &text)
     return !sysfile_close(fh) && ok;
 }
 
+// A folder moved away, its old name taken meanwhile by a folder in another case (a look-up of which finds the
+// first one's entry naming nothing), then moved back: it has its first id again, whether the table answers by
+// its index of names or by a scan.
+TEST(PathTable, AFolderMovedBackUnderItsNameHasItsFirstIdByIndexAsByScan)
+{
+    int serial = 0;
+    for (bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "index" : "scan");
+        pathtable_useindex(indexed);
+        const std::string d = paths_fresh("movedback" + std::to_string(serial++));
+        ASSERT_EQ(::mkdir((d + "/song").c_str(), 0755), 0);
+        const short first = id_of(d + "/song");
+        ASSERT_LT(first, 0);
+        ASSERT_EQ(::rename((d + "/song").c_str(), (d + "/away").c_str()), 0);
+        ASSERT_EQ(::mkdir((d + "/SONG").c_str(), 0755), 0);
+        const short upper = id_of(d + "/SONG");
+        ASSERT_LT(upper, 0);
+        EXPECT_NE(upper, first);
+        ASSERT_EQ(::rename((d + "/away").c_str(), (d + "/song").c_str()), 0);
+        EXPECT_EQ(id_of(d + "/song"), first);
+        EXPECT_EQ(native_at(first), d + "/song");
+        EXPECT_EQ(id_of(d + "/SONG"), upper);
+    }
+    pathtable_useindex(true);
+}
+
 TEST(PathTable, FoldersWhoseNamesDifferOnlyInCaseKeepTheirOwnIds)
 {
     const std::vector<LetterCase> cases = {

@@ -223,6 +223,9 @@ TEST_F(GuiUnibrowserMenus, BackForwardHomeAndFindRunFromTheWindowsMenuShortcuts)
     };
     long loads = 2;
     for (const Step &k : steps) {
+        // The page's own window, embedded from the page program, may have taken the keyboard as its page loaded:
+        // the window takes it back, so that the shortcut reaches the menu bar.
+        w->toFront(true);
         ASSERT_TRUE(gh::waitFor([&] { return w->isActiveWindow(); })) << k.what;
         gh::settle();
         ASSERT_TRUE(gh::pressKey(k.key, k.modifiers)) << k.what;
