@@ -216,17 +216,23 @@ TEST_F(GuiUnibrowserMenus, BackForwardHomeAndFindRunFromTheWindowsMenuShortcuts)
         const char *what, *key;
         int modifiers;
         std::string expected;
+        const char *command;
     } steps[] = {
-        {"Back", "bracketleft", gh::ctrl, first},
-        {"Forward", "bracketright", gh::ctrl, other},
-        {"Home", "h", gh::ctrl | gh::shift, base},
+        {"Back", "bracketleft", gh::ctrl, first, "browser_back"},
+        {"Forward", "bracketright", gh::ctrl, other, "browser_fwd"},
+        {"Home", "h", gh::ctrl | gh::shift, base, "browser_home"},
     };
     long loads = 2;
     for (const Step &k : steps) {
         // The page's own window, embedded from the page program, may have taken the keyboard as its page loaded:
         // the window takes it back, so that the shortcut reaches the menu bar.
         w->toFront(true);
+        if (auto *peer = w->getPeer())
+            peer->grabFocus();
         ASSERT_TRUE(gh::waitFor([&] { return w->isActiveWindow(); })) << k.what;
+        // The page program tells the history after a page has loaded: the command is on once it has.
+        ASSERT_TRUE(gh::waitFor([&] { return patcherview_commandenable(view, gensym(k.command)) == 1; }, 20000))
+            << k.what << " never came on";
         gh::settle();
         ASSERT_TRUE(gh::pressKey(k.key, k.modifiers)) << k.what;
         EXPECT_TRUE(showsUrl(k.expected)) << k.what << ": the page shown: " << url();
@@ -242,13 +248,17 @@ TEST_F(GuiUnibrowserMenus, BackForwardHomeAndFindRunFromTheWindowsMenuShortcuts)
     ASSERT_NE(barComponent, nullptr);
     EXPECT_FALSE(frame->isFindVisible()) << "the find bar shows already";
     const juce::Rectangle<int> page = w->getScreenBounds();
-    const juce::Image before = gh::grabScreen(page);
     // The file page's header: its colour at the page's top, before the bar opens above it.
     juce::Component *pageComponent = nullptr;
     object_method((object *)view, gensym("getcontainedcomponent"), web_, &pageComponent);
     ASSERT_NE(pageComponent, nullptr) << "the view holds no page";
-    const juce::Colour headerColour = colourAt(pageComponent->getScreenPosition().translated(4, 4));
-    ASSERT_EQ(headerColour, juce::Colour(0xff2f6fb0)) << "the header is not on the screen";
+    // The page program paints the page it loaded a moment after telling of the load.
+    juce::Colour headerColour;
+    ASSERT_TRUE(gh::waitFor([&] {
+        headerColour = colourAt(pageComponent->getScreenPosition().translated(4, 4));
+        return headerColour == juce::Colour(0xff2f6fb0);
+    }, 10000)) << "the header is not on the screen: " << headerColour.toDisplayString(true);
+    const juce::Image before = gh::grabScreen(page);
     ASSERT_TRUE(gh::pressKey("f", gh::ctrl));
     ASSERT_TRUE(gh::waitFor([&] { return frame->isFindVisible() && barComponent->isShowing(); }, 5000))
         << "no find bar";
