@@ -329,8 +329,14 @@ TEST_F(GuiSidebarSearch, TheSearchPaneFindsAPatcherThroughTheLocalServerAndOpens
     // Escape in the page's field asks for the sidebar to close ("closesidebar" through the handler).
     auto *w = jwind_getwindow((t_jwind *)view->v_window);
     ASSERT_NE(w, nullptr);
-    w->toFront(true);
-    ASSERT_TRUE(gh::waitFor([w] { return w->isActiveWindow(); }));
+    // The patcher just opened may be mapped and given the focus after this window was asked to the front: it
+    // is asked again, now and then, until the window manager has it in front.
+    int asked = 0;
+    ASSERT_TRUE(gh::waitFor([w, &asked] {
+        if (!w->isActiveWindow() && asked++ % 25 == 0)
+            w->toFront(true);
+        return w->isActiveWindow();
+    }, 20000)) << "the sidebar's window never came back to the front";
     gh::settle();
     gh::click({area.getCentreX(), area.getY() + 18});
     ASSERT_TRUE(gh::waitFor([&] {
