@@ -224,17 +224,23 @@ TEST_F(GuiUnibrowserMenus, BackForwardHomeAndFindRunFromTheWindowsMenuShortcuts)
     };
     long loads = 2;
     for (const Step &k : steps) {
-        // The page's own window, embedded from the page program, may have taken the keyboard as its page loaded:
-        // the window takes it back, so that the shortcut reaches the menu bar.
-        w->toFront(true);
-        if (auto *peer = w->getPeer())
-            peer->grabFocus();
-        ASSERT_TRUE(gh::waitFor([&] { return w->isActiveWindow(); })) << k.what;
         // The page program tells the history after a page has loaded: the command is on once it has.
         ASSERT_TRUE(gh::waitFor([&] { return patcherview_commandenable(view, gensym(k.command)) == 1; }, 20000))
             << k.what << " never came on";
-        gh::settle();
-        ASSERT_TRUE(gh::pressKey(k.key, k.modifiers)) << k.what;
+        // The page's own window, embedded from the page program, may take the keyboard as its page loads, and
+        // it may do so after the window took the keyboard back: a key it swallowed leaves the page where it
+        // was, so the window takes the keyboard again and the key is pressed again. Pressing again is safe:
+        // once the page has moved, Back and Forward have nothing more that way and Home only reloads.
+        bool moved = false;
+        for (int attempt = 0; attempt < 5 && !moved; ++attempt) {
+            w->toFront(true);
+            if (auto *peer = w->getPeer())
+                peer->grabFocus();
+            ASSERT_TRUE(gh::waitFor([&] { return w->isActiveWindow(); })) << k.what;
+            gh::settle();
+            ASSERT_TRUE(gh::pressKey(k.key, k.modifiers)) << k.what;
+            moved = gh::waitFor([&] { return url() == k.expected; }, 4000);
+        }
         EXPECT_TRUE(showsUrl(k.expected)) << k.what << ": the page shown: " << url();
         EXPECT_TRUE(loaded(++loads)) << k.what << ": the page did not load";
     }
