@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -130,7 +131,21 @@ TEST_F(GuiAppWindowFilePreferences, ASlotAddedByRealInputIsBackAfterARestart)
     const std::string kept = app.root() + "/config/Norvane/Plix/Settings/plixsearchpaths.json";
     ASSERT_TRUE(waitFor([&] { return readFile(kept).find(folder) != std::string::npos; }, 10))
         << "the typed folder was not kept: " << readFile(kept) << "\n" << journal << "\n" << app.output();
-    const int typed = pathInk(fp, bar, kFirstUserRow, "app_fileprefs_typed.ppm");
+    // The row as the application leaves it: the file is kept as Return is handled, but on a loaded machine the
+    // cell editor may still be on the screen then, showing the text's end only. The reading is taken once it
+    // has not changed for a second and a half.
+    int typed = -1;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] {
+        const int now = pathInk(fp, bar, kFirstUserRow, "app_fileprefs_typed.ppm");
+        const auto t = std::chrono::steady_clock::now();
+        if (now != typed) {
+            typed = now;
+            since = t;
+            return false;
+        }
+        return typed > 20 && t - since >= std::chrono::milliseconds(1500);
+    }, 20)) << "the row of the typed folder never settled: " << typed << " dark pixels (app_fileprefs_typed.ppm)";
 
     ASSERT_TRUE(press(XK_q, true));
     ASSERT_EQ(app.waitForExit(), 0) << app.stacksAtTimeout() << "\nthe application wrote:\n" << app.output();

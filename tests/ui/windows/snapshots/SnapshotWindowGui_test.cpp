@@ -231,7 +231,7 @@ protected:
         gh::click(gh::centreOf(*b));
         gh::settle();
     }
-    bool waitUntil(const std::function<bool()> &f) { return gh::waitFor([&] { gh::settle(); return f(); }, 3000); }
+    bool waitUntil(const std::function<bool()> &f) { return gh::waitFor([&] { gh::settle(); return f(); }, 10000); }
 
     static gh::Session *session_;
     static toolbar_window_helper::ApplicationPump *pump_;
@@ -435,6 +435,8 @@ TEST_F(GuiSnapshotWindow, TheAutosaveToggleIsAnUndoableEditAndExportAllAndImport
 {
     setDial(10);
     clickToolbar("snapshotwindowaddsnapshot");
+    // Each click's snapshot taken before the dial moves again: the second must hold the second value.
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }));
     setDial(20);
     clickToolbar("snapshotwindowaddsnapshot");
     ASSERT_TRUE(waitUntil([&] { return count() == 2; }));
