@@ -29,7 +29,10 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 if [ "$fresh" -eq 0 ]; then
   ./scripts/setup.sh
-  cmake -S . -B build -G Ninja >/dev/null
+  # The same configuration test.sh gives the tree (line tables, batched compiling), so that the two share
+  # one build and the application run here is the one the tests ran.
+  cmake -S . -B build -G Ninja -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DPLIX_UNITY=ON >/dev/null
   # Touched after the packages were installed, so the database's own change does not outdate it.
   touch "$stamp"
 fi

@@ -126,10 +126,12 @@ void clock_insert2(t_clock *c, double time, double offset)
     t_scheduler *s = c->c_sched;
     t_systhread_mutex m = scheduler_get_clock_mutex(s);
     systhread_mutex_lock(m);
+    t_clock **head = scheduler_getclkset(s);
+    // The head's time before this clock moves, itself included: the timer thread waits toward it.
+    const bool hadhead = *head != nullptr;
+    const double oldhead = hadhead ? (*head)->c_due : 0;
     if (c->c_holder)
         clock_unset_nolock(c);
-    t_clock **head = scheduler_getclkset(s);
-    const double oldhead = *head ? (*head)->c_due : 0;
     const double due = time + offset;
     t_clock **pp = head;
     while (*pp && due >= (*pp)->c_due)
@@ -139,7 +141,10 @@ void clock_insert2(t_clock *c, double time, double offset)
     __atomic_store_n(&c->c_holder, head, __ATOMIC_RELEASE);
     c->c_logical = time;
     c->c_due = due;
-    if (s->s_chained && *head && (*head)->c_due != oldhead)
+    // The timer thread sleeps until the old head was due: only a head due sooner needs it awake. A head that
+    // moved later (its clock re-armed, as a file watcher's delay is at every notice) lets it wake at the old
+    // time, find nothing due and wait again, instead of being woken at every re-arm.
+    if (s->s_chained && (!hadhead || (*head)->c_due < oldhead))
         systimer_signal();
     systhread_mutex_unlock(m);
 }

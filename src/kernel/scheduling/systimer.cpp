@@ -40,6 +40,7 @@ std::atomic<char> s_timer_started{0};
 std::atomic<char> s_acquired{0};
 std::atomic<char> s_exit{0};
 std::atomic<t_systhread_cond> s_cond{nullptr};
+std::atomic<long> s_signals{0}; // wake-ups asked of the thread, ever
 t_systhread s_thread = 0;
 
 inline int64_t host_ns()
@@ -123,7 +124,13 @@ double systimer_gettimertime(void)
 
 void systimer_signal(void)
 {
+    s_signals.fetch_add(1, std::memory_order_relaxed);
     mactimer_signal();
+}
+
+long systimer_signalcount(void)
+{
+    return s_signals.load(std::memory_order_relaxed);
 }
 
 void systimer_pollaction(void)

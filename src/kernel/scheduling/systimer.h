@@ -18,6 +18,7 @@ double systimer_gettime(void);          /* system time, ms */
 void systimer_settime(double time);     /* timer time = time; the time base moves so that now reads time */
 double systimer_gettimertime(void);     /* the time the thread stamped when it last found work due */
 void systimer_signal(void);             /* wakes the thread to recompute its wait */
+long systimer_signalcount(void);        /* how many wake-ups were asked so far (the clock list's tests) */
 void systimer_pollaction(void);         /* sched_poll(0) */
 double systimer_setinterval(double ms); /* stores max(ms, 1.0); returns ms */
 double systimer_getinterval(void);

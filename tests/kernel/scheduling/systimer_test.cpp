@@ -148,3 +148,52 @@ TEST_F(SystimerTest, OverdriveSwitchedOnWhileTheThreadRunsReachesIt)
     systimer_stop();
     clock_free(c);
 }
+
+// The thread is woken only when the list's head becomes due sooner: re-arming clocks in a burst (file
+// watchers do, thousands at a notice) must not wake it once per clock.
+TEST_F(SystimerTest, OnlyAHeadDueSoonerWakesTheThread)
+{
+    t_clock *a = clock_new(nullptr, PLIX_METHOD(fired));
+    t_clock *b = clock_new(nullptr, PLIX_METHOD(fired));
+    const double base = systimer_gettime() + 100000; // never due while the test runs
+    struct Case {
+        const char *what;
+        t_clock *clock;
+        double at;
+        long wakes;
+    } cases[] = {
+        {"the first clock of an empty list", a, base + 10, 1},
+        {"the only clock re-armed later", a, base + 15, 0},
+        {"a clock behind the head", b, base + 20, 0},
+        {"the head re-armed later, behind the other", a, base + 30, 0},
+        {"a clock at the head's own time", a, base + 20, 0},
+        {"the clock behind re-armed ahead of the head", a, base + 5, 1},
+        {"the head re-armed sooner", a, base + 1, 1},
+    };
+    for (const Case &k : cases) {
+        const long before = systimer_signalcount();
+        clock_fset(k.clock, k.at);
+        EXPECT_EQ(systimer_signalcount() - before, k.wakes) << k.what;
+    }
+    clock_free(a);
+    clock_free(b);
+}
+
+// Real time: a head re-armed later is still run at its new time, the thread waking at the old one and
+// waiting again; it never runs at the old time.
+TEST_F(SystimerTest, AHeadReArmedLaterRunsAtItsNewTime)
+{
+    g_timer_fired = 0;
+    t_clock *c = clock_new(nullptr, PLIX_METHOD(fired));
+    g_plix_preempt = 1;
+    systimer_start();
+    const double set = systimer_gettime();
+    clock_fset(c, set + 20);
+    clock_fset(c, set + 80);
+    EXPECT_TRUE(wait_for(g_timer_fired, 1, 3000));
+    EXPECT_GE(systimer_gettime() - set, 80) << "run before its new time";
+    systimer_stop();
+    g_plix_preempt = 0;
+    clock_free(c);
+    EXPECT_EQ(g_timer_fired.load(), 1);
+}
