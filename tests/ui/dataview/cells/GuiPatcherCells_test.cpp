@@ -235,7 +235,8 @@ protected:
         if (!table || !gh::waitFor([&] { return table->isShowing() && table->getWidth() > 0; }))
             return nullptr;
         if (auto *w = table->getTopLevelComponent())
-            gh::showAndWait(*w, true);
+            if (!gh::showAndWait(*w, true))
+                return nullptr;
         gh::settle();
         return table;
     }
@@ -298,7 +299,17 @@ TEST_F(GuiPatcherCells, CheckBoxesOfAPatchersTableTakeRealClicks)
     ASSERT_NE(box4, nullptr);
     ASSERT_NE(box5, nullptr);
     const t_atom_long before = value(model, "col 4", 1);
-    const juce::Image off = gh::grabScreen(box4->getScreenBounds());
+    // The box as painted before the click: on a loaded machine the window may be mapped before its first
+    // paint reaches the screen, which then shows the bare root window there, one colour.
+    juce::Image off;
+    ASSERT_TRUE(gh::waitFor([&] {
+        off = gh::grabScreen(box4->getScreenBounds());
+        for (int y = 0; off.isValid() && y < off.getHeight(); ++y)
+            for (int x = 0; x < off.getWidth(); ++x)
+                if (off.getPixelAt(x, y) != off.getPixelAt(0, 0))
+                    return true;
+        return false;
+    }, 5000)) << "the check box never reached the screen";
     gh::click(box4->localPointToGlobal(juce::Point<int>(8, box4->getHeight() / 2)));
     EXPECT_EQ(value(model, "col 4", 1), before ? 0 : 1);
     EXPECT_EQ(box4->getButton().getToggleState(), before == 0);
