@@ -302,11 +302,17 @@ TEST_F(GuiSidebarSearch, TheSearchPaneFindsAPatcherThroughTheLocalServerAndOpens
 
     // Typed into the page's field, the text is searched; the patcher's row comes up selected.
     const juce::Rectangle<int> field(area.getX(), area.getY() + 4, area.getWidth(), 30);
-    gh::click({area.getCentreX(), area.getY() + 18});
-    ASSERT_TRUE(gh::waitFor([&] {
-        juce::Image img = gh::grabScreen(field);
-        return img.isValid() && findColour(img, field, kFocusedField).has_value();
-    }, 10000)) << "the page's field did not take the focus";
+    // The page program may show the page a moment before it takes input (more so on a loaded machine): a
+    // click it did not take is made again. Clicking a field that has the focus leaves it there.
+    bool focused = false;
+    for (int attempt = 0; attempt < 5 && !focused; ++attempt) {
+        gh::click({area.getCentreX(), area.getY() + 18});
+        focused = gh::waitFor([&] {
+            juce::Image img = gh::grabScreen(field);
+            return img.isValid() && findColour(img, field, kFocusedField).has_value();
+        }, 4000);
+    }
+    ASSERT_TRUE(focused) << "the page's field did not take the focus";
     ASSERT_TRUE(gh::typeText("zulufindme"));
     std::optional<juce::Point<int>> row;
     ASSERT_TRUE(waitServing([&] {
