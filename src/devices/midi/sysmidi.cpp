@@ -36,6 +36,7 @@
 #include "patcher/patcher_services.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <unordered_set>
@@ -96,6 +97,22 @@ struct PacketCache {
 PacketCache s_cache;
 constexpr int64_t kBatchPacket = 256;   // longer packets are taken straight from the ring
 constexpr size_t kBatchBytes = 16384;
+
+/* The global scheduler's clock mutex, which guards the ring. The global scheduler is made once and lasts the
+   whole run, so its mutex is fetched once: the scheduler's fields share a cache line with its time, which the
+   poll writes at every pass, and every packet queued would otherwise read that line. Null before it exists. */
+t_systhread_mutex ring_mutex()
+{
+    static std::atomic<t_systhread_mutex> kept{nullptr};
+    t_systhread_mutex m = kept.load(std::memory_order_acquire);
+    if (__builtin_expect(m != nullptr, 1))
+        return m;
+    t_scheduler *g = scheduler_getglobal();
+    m = g ? scheduler_get_clock_mutex(g) : nullptr;
+    if (m)
+        kept.store(m, std::memory_order_release);
+    return m;
+}
 
 /* Drops the cached packets of the port (a deletion, inside the timer region). */
 void cache_purge(const t_midiportinfo *port)
@@ -935,10 +952,10 @@ void sysmidi_enqbigpacket(t_midiportinfo *port, const unsigned char *bytes, long
     h.flags = stampnow ? SYSMIDI_STAMPNOW : 0;
     h.length = length;
     h.time = time;
-    t_scheduler *g = scheduler_getglobal();
-    if (!g)
+    t_systhread_mutex m = ring_mutex();
+    if (!m)
         return;
-    t_systhread_mutex m = scheduler_get_clock_mutex(g);
+    assert(m == scheduler_get_clock_mutex(scheduler_getglobal()));
     systhread_mutex_lock(m);
     const long grew = x->s_ring->growths();
     const bool queued = x->s_ring->put(h, bytes);
@@ -988,7 +1005,11 @@ long sysmidi_rcvpacket(sysmidi_packethdr *hdr, sysmidi_packetdata *body)
             std::memcpy(dst, src, (size_t)h.length);
             break;
         }
-        t_systhread_mutex m = scheduler_get_clock_mutex(g);
+        // An empty ring is seen so without the clock mutex: a poll that finds nothing leaves the lock to the
+        // drivers' threads. A packet queued meanwhile is the next poll's.
+        if (x->s_ring->unreadhint() == 0)
+            return -1;
+        t_systhread_mutex m = ring_mutex();
         systhread_mutex_lock(m);
         if (!x->s_ring->peekheader(&h)) {
             systhread_mutex_unlock(m);
