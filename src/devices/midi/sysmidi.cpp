@@ -955,7 +955,9 @@ void sysmidi_enqbigpacket(t_midiportinfo *port, const unsigned char *bytes, long
     t_systhread_mutex m = ring_mutex();
     if (!m)
         return;
-    assert(m == scheduler_get_clock_mutex(scheduler_getglobal()));
+#if PLIX_INVARIANTS
+    assert(m == scheduler_get_clock_mutex(scheduler_getglobal()) && "the global scheduler keeps its clock mutex");
+#endif
     systhread_mutex_lock(m);
     const long grew = x->s_ring->growths();
     const bool queued = x->s_ring->put(h, bytes);
