@@ -109,22 +109,21 @@ inline void midiparse_setlong(atom *a, t_atom_long v)
     a->a_w.w_long = v;
 }
 
+/* The outlet of each kind, by status / 16 - 8. A table, not a chain of tests: the kinds of a stream follow no
+** pattern a branch could learn. */
+const unsigned char k_kind_outlet[7] = {P_NOTE, P_NOTE, P_POLY, P_CTL, P_PGM, P_TOUCH, P_BEND};
+
 /* One whole message of status (128..239) and its data: the channel, the kind's own outlet, then the
-** "midievent". Outlets that would reach nothing are skipped until the first one that reaches something (after
-** which its receivers may have changed anything, so every later one is sent to as usual). */
-__attribute__((noinline)) void midiparse_emit(t_midiparse *x, t_atom_long status, t_atom_long first, t_atom_long d)
+** "midievent". quiet has bit 0, 1 and 2 for those three outlets when a message would reach nothing through it:
+** they are skipped until the first one that reaches something (after which its receivers may have changed
+** anything, so every later one is sent to as usual). */
+__attribute__((noinline)) void midiparse_send(t_midiparse *x, t_atom_long status, t_atom_long first, t_atom_long d,
+                                              unsigned long quiet)
 {
     assert(status >= 128 && status < 240);
     const t_atom_long channel = (status & 15) + 1;
     const t_atom_long kind = status & 240;
-    // A table, not a chain of tests: the kinds of a stream follow no pattern a branch could learn.
-    static const unsigned char kind_outlet[7] = {P_NOTE, P_NOTE, P_POLY, P_CTL, P_PGM, P_TOUCH, P_BEND};
-    const long own = kind_outlet[(kind >> 4) - 8];
-    // Only the message's own three outlets are asked about, in the order they are sent to.
-    t_outlet *const used[3] = {x->mp_out[P_CHAN], x->mp_out[own], x->mp_out[P_EVENT]};
-    unsigned long quiet = outlet_quietmask(used, 3);
-    if (quiet == 7)
-        return;
+    const long own = k_kind_outlet[(kind >> 4) - 8];
     long next = 0;
     auto send = [&quiet, &next]() {
         const bool skip = quiet & (1ul << next++);
@@ -177,6 +176,17 @@ __attribute__((noinline)) void midiparse_emit(t_midiparse *x, t_atom_long status
         midiparse_setlong(ev + 2, d);
         outlet_anything(x->mp_out[P_EVENT], s_midievent, 3, ev);
     }
+}
+
+/* A message's end: when none of its three outlets would reach anything it ends here, in a frame kept small, since
+** with unconnected outlets that is every message. */
+__attribute__((noinline)) void midiparse_emit(t_midiparse *x, t_atom_long status, t_atom_long first, t_atom_long d)
+{
+    const long own = k_kind_outlet[((status & 240) >> 4) - 8];
+    t_outlet *const used[3] = {x->mp_out[P_CHAN], x->mp_out[own], x->mp_out[P_EVENT]};
+    const unsigned long quiet = outlet_quietmask(used, 3);
+    if (quiet != 7)
+        midiparse_send(x, status, first, d, quiet);
 }
 
 /* Each byte: a status is kept, a first data byte waits, a message's last byte sends it (midiparse_emit). */
