@@ -36,6 +36,7 @@
 #include "patcher/patcher_services.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <unordered_set>
@@ -87,8 +88,9 @@ std::atomic<t_atom_long> s_blocks{0};
 
 /* The poll's own packets: taken out of the ring a batch at a time under one lock, then handed out one a call.
    Only the poll (inside the scheduler's timer region) and a port's deletion (which holds that region) touch
-   it; the timer thread reads only how much is left. */
-struct PacketCache {
+   it; the timer thread reads only how much is left. A cache line of its own: the poll writes it at every packet,
+   and the drivers' threads read the variables beside it at every packet they queue. */
+struct alignas(64) PacketCache {
     std::vector<unsigned char> bytes;   // whole packets, header and bytes, as in the ring
     size_t at = 0;                      // the next packet
     std::atomic<size_t> left{0};        // bytes not handed out yet
@@ -97,10 +99,26 @@ PacketCache s_cache;
 constexpr int64_t kBatchPacket = 256;   // longer packets are taken straight from the ring
 constexpr size_t kBatchBytes = 16384;
 
+/* The global scheduler's clock mutex, which guards the ring. The global scheduler is made once and lasts the
+   whole run, so its mutex is fetched once: the scheduler's fields share a cache line with its time, which the
+   poll writes at every pass, and every packet queued would otherwise read that line. Null before it exists. */
+t_systhread_mutex ring_mutex()
+{
+    static std::atomic<t_systhread_mutex> kept{nullptr};
+    t_systhread_mutex m = kept.load(std::memory_order_acquire);
+    if (__builtin_expect(m != nullptr, 1))
+        return m;
+    t_scheduler *g = scheduler_getglobal();
+    m = g ? scheduler_get_clock_mutex(g) : nullptr;
+    if (m)
+        kept.store(m, std::memory_order_release);
+    return m;
+}
+
 /* Drops the cached packets of the port (a deletion, inside the timer region). */
 void cache_purge(const t_midiportinfo *port)
 {
-    if (s_cache.left.load() == 0)
+    if (s_cache.left.load(std::memory_order_acquire) == 0)
         return;
     std::vector<unsigned char> kept;
     size_t at = s_cache.at;
@@ -114,7 +132,7 @@ void cache_purge(const t_midiportinfo *port)
     }
     s_cache.bytes.swap(kept);
     s_cache.at = 0;
-    s_cache.left.store(s_cache.bytes.size());
+    s_cache.left.store(s_cache.bytes.size(), std::memory_order_release);
 }
 
 /* Moves a batch of short packets from the ring into the cache (under the clock mutex). */
@@ -129,7 +147,7 @@ void cache_fill(SysmidiRing *ring)
         s_cache.bytes.resize(at + sizeof h + (size_t)h.length);
         ring->takebytes(s_cache.bytes.data() + at, (int64_t)sizeof h + h.length);
     }
-    s_cache.left.store(s_cache.bytes.size());
+    s_cache.left.store(s_cache.bytes.size(), std::memory_order_release);
 }
 
 void make_symbols()
@@ -935,10 +953,12 @@ void sysmidi_enqbigpacket(t_midiportinfo *port, const unsigned char *bytes, long
     h.flags = stampnow ? SYSMIDI_STAMPNOW : 0;
     h.length = length;
     h.time = time;
-    t_scheduler *g = scheduler_getglobal();
-    if (!g)
+    t_systhread_mutex m = ring_mutex();
+    if (!m)
         return;
-    t_systhread_mutex m = scheduler_get_clock_mutex(g);
+#if PLIX_INVARIANTS
+    assert(m == scheduler_get_clock_mutex(scheduler_getglobal()) && "the global scheduler keeps its clock mutex");
+#endif
     systhread_mutex_lock(m);
     const long grew = x->s_ring->growths();
     const bool queued = x->s_ring->put(h, bytes);
@@ -957,7 +977,7 @@ void sysmidi_enqbigpacket(t_midiportinfo *port, const unsigned char *bytes, long
 long sysmidi_haspacket(void)
 {
     t_sysmidi *x = instance();
-    return x && (x->s_ring->unread() > 0 || s_cache.left.load() > 0) ? 1 : 0;
+    return x && (x->s_ring->unread() > 0 || s_cache.left.load(std::memory_order_acquire) > 0) ? 1 : 0;
 }
 
 long sysmidi_rcvpacket(sysmidi_packethdr *hdr, sysmidi_packetdata *body)
@@ -968,12 +988,12 @@ long sysmidi_rcvpacket(sysmidi_packethdr *hdr, sysmidi_packetdata *body)
         return -1;
     sysmidi_packetheader h;
     for (;;) {
-        if (s_cache.left.load() > 0) {
+        if (s_cache.left.load(std::memory_order_acquire) > 0) {
             // From the batch: short packets, whole.
             std::memcpy(&h, s_cache.bytes.data() + s_cache.at, sizeof h);
             const unsigned char *src = s_cache.bytes.data() + s_cache.at + sizeof h;
             s_cache.at += sizeof h + (size_t)h.length;
-            s_cache.left.store(s_cache.bytes.size() - s_cache.at);
+            s_cache.left.store(s_cache.bytes.size() - s_cache.at, std::memory_order_release);
             unsigned char *dst = body->d_bytes;
             body->d_block = nullptr;
             if (h.length > SYSMIDI_INLINEBYTES) {
@@ -988,7 +1008,11 @@ long sysmidi_rcvpacket(sysmidi_packethdr *hdr, sysmidi_packetdata *body)
             std::memcpy(dst, src, (size_t)h.length);
             break;
         }
-        t_systhread_mutex m = scheduler_get_clock_mutex(g);
+        // An empty ring is seen so without the clock mutex: a poll that finds nothing leaves the lock to the
+        // drivers' threads. A packet queued meanwhile is the next poll's.
+        if (x->s_ring->unreadhint() == 0)
+            return -1;
+        t_systhread_mutex m = ring_mutex();
         systhread_mutex_lock(m);
         if (!x->s_ring->peekheader(&h)) {
             systhread_mutex_unlock(m);

@@ -1,45 +1,50 @@
 /*
 ** The system MIDI object's input ring (sysmidi_ring.h). Every copy in or out goes in the two parts the
-** fifo's positions give, so header and bytes may wrap.
-** Invariants: the fifo's ready bytes are whole packets; the capacity is a power of two times the starting one.
+** positions give (up to the block's end, then from its start), so header and bytes may wrap.
+** Invariants: the unread bytes are whole packets, at most the capacity less one; the capacity is a power of two
+** times the starting one.
 */
 #include "devices/midi/sysmidi_ring.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
 #include <vector>
 
-SysmidiRing::SysmidiRing(int capacity)
-    : m_fifo(std::make_unique<juce::AbstractFifo>(capacity)), m_bytes(new unsigned char[(size_t)capacity]())
+SysmidiRing::SysmidiRing(int capacity) : m_bytes(new unsigned char[(size_t)capacity]()), m_size(capacity)
 {
     assert(capacity > 0);
 }
 
 void SysmidiRing::write(const void *src, int count)
 {
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    m_fifo->prepareToWrite(count, start1, size1, start2, size2);
-    assert(size1 + size2 == count);
+    const int size = capacity();
+    const int end = m_end.load(std::memory_order_relaxed);
+    assert(count >= 0 && count <= size - 1 - unread());
+    const int size1 = std::min(count, size - end);
     const auto *p = static_cast<const unsigned char *>(src);
     if (size1 > 0)
-        std::memcpy(m_bytes.get() + start1, p, (size_t)size1);
-    if (size2 > 0)
-        std::memcpy(m_bytes.get() + start2, p + size1, (size_t)size2);
-    m_fifo->finishedWrite(size1 + size2);
+        std::memcpy(m_bytes.get() + end, p, (size_t)size1);
+    if (count > size1)
+        std::memcpy(m_bytes.get(), p + size1, (size_t)(count - size1));
+    // Published with a release store: a look without the mutex (unreadhint) that sees the new end sees a
+    // ring that holds these bytes.
+    m_end.store(end + count >= size ? end + count - size : end + count, std::memory_order_release);
 }
 
 void SysmidiRing::read(void *dst, int count)
 {
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    m_fifo->prepareToRead(count, start1, size1, start2, size2);
-    assert(size1 + size2 == count);
+    const int size = capacity();
+    const int start = m_start.load(std::memory_order_relaxed);
+    assert(count >= 0 && count <= unread());
+    const int size1 = std::min(count, size - start);
     auto *p = static_cast<unsigned char *>(dst);
     if (p && size1 > 0)
-        std::memcpy(p, m_bytes.get() + start1, (size_t)size1);
-    if (p && size2 > 0)
-        std::memcpy(p + size1, m_bytes.get() + start2, (size_t)size2);
-    m_fifo->finishedRead(size1 + size2);
+        std::memcpy(p, m_bytes.get() + start, (size_t)size1);
+    if (p && count > size1)
+        std::memcpy(p + size1, m_bytes.get(), (size_t)(count - size1));
+    m_start.store(start + count >= size ? start + count - size : start + count, std::memory_order_release);
 }
 
 bool SysmidiRing::grow(int64_t needed)
@@ -57,11 +62,12 @@ bool SysmidiRing::grow(int64_t needed)
     std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[(size_t)size]);
     if (!bytes)
         return false;
-    auto fifo = std::make_unique<juce::AbstractFifo>((int)size);
     read(bytes.get(), (int)ready);
-    fifo->finishedWrite((int)ready);
-    m_fifo = std::move(fifo);
     m_bytes = std::move(bytes);
+    m_start.store(0, std::memory_order_relaxed);
+    m_end.store((int)ready, std::memory_order_relaxed);
+    m_size.store((int)size, std::memory_order_release);
+    assert(unread() == (int)ready);
     m_growths++;
     return true;
 }
@@ -99,12 +105,12 @@ bool SysmidiRing::peekheader(sysmidi_packetheader *header) const
 {
     if (unread() < (int)sizeof *header)
         return false;
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    m_fifo->prepareToRead((int)sizeof *header, start1, size1, start2, size2);
+    const int start = m_start.load(std::memory_order_relaxed);
+    const int size1 = std::min((int)sizeof *header, capacity() - start);
     auto *p = reinterpret_cast<unsigned char *>(header);
-    std::memcpy(p, m_bytes.get() + start1, (size_t)size1);
-    if (size2 > 0)
-        std::memcpy(p + size1, m_bytes.get() + start2, (size_t)size2);
+    std::memcpy(p, m_bytes.get() + start, (size_t)size1);
+    if ((int)sizeof *header > size1)
+        std::memcpy(p + size1, m_bytes.get(), sizeof *header - (size_t)size1);
     return true;
 }
 

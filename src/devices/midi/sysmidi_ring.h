@@ -1,17 +1,18 @@
 /*
 ** The input ring of the system MIDI object: packets, each a 32-byte header and its bytes, back to back in one
-** byte block whose read and write positions a juce::AbstractFifo keeps; header and bytes may wrap from the end
-** of the block to its start. The ring grows by doubling when a packet would not fit and never shrinks.
+** byte block between a read and a write position (it holds at most its capacity less one byte); header and
+** bytes may wrap from the end of the block to its start. The ring grows by doubling when a packet would not fit
+** and never shrinks.
 ** Invariants: the unread bytes are always whole packets (a writer writes a packet whole or not at all, a
-** reader takes a packet whole); every call is made under the scheduler's clock mutex by the owner.
+** reader takes a packet whole); every call is made under the scheduler's clock mutex by the owner, but for
+** unreadhint(), which may be made without it.
 */
 #ifndef PLIX_DEVICES_MIDI_SYSMIDI_RING_H
 #define PLIX_DEVICES_MIDI_SYSMIDI_RING_H
 
 #include "kernel/ports/midiseams.h"
 
-#include <juce_core/juce_core.h>
-
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -32,8 +33,14 @@ class SysmidiRing
 public:
     explicit SysmidiRing(int capacity = SYSMIDI_RINGSTART);
 
-    int capacity() const { return m_fifo->getTotalSize(); }
-    int unread() const { return m_fifo->getNumReady(); }
+    int capacity() const { return m_size.load(std::memory_order_relaxed); }
+    int unread() const { return count(m_start.load(std::memory_order_relaxed), m_end.load(std::memory_order_relaxed)); }
+    /* unread() as the last write or read under the mutex left it, for a look without the mutex: 0 means the
+       ring was empty a moment ago; any other answer only that it may not be empty now. */
+    int unreadhint() const
+    {
+        return count(m_start.load(std::memory_order_acquire), m_end.load(std::memory_order_acquire));
+    }
     /* How many times the ring has grown. */
     long growths() const { return m_growths; }
 
@@ -53,9 +60,20 @@ private:
     bool grow(int64_t needed);
     void write(const void *src, int count);
     void read(void *dst, int count);
+    /* The bytes from start to end, wrapping. A look without the mutex may pair positions of two sizes: its
+       answer is kept within the block's range, and means no more than unreadhint() says. */
+    int count(int start, int end) const
+    {
+        const int size = m_size.load(std::memory_order_relaxed);
+        const int n = end >= start ? end - start : size - (start - end);
+        return n < 0 ? 1 : n;
+    }
 
-    std::unique_ptr<juce::AbstractFifo> m_fifo;
     std::unique_ptr<unsigned char[]> m_bytes;
+    // The positions and size are atomic only for unreadhint(); every change is made under the mutex.
+    std::atomic<int> m_size;
+    std::atomic<int> m_start{0};   // the next byte to read
+    std::atomic<int> m_end{0};     // the next byte to write; equal to m_start when empty
     long m_growths = 0;
 };
 

@@ -1103,19 +1103,25 @@ __attribute__((noinline)) void *anything_exact_slow(t_outlet *x, symbol *s, shor
     return send_anything(x, s, ac, av, 1);
 }
 
-/* The thread's guard record when a message out of x may take the short ways below: no probe watches x and it
-** is not disabled, the thread is not tracing, stands in for no grabbed outlet, hides no proxy number and has
-** stack left, and no overflow is winding down. Null: the whole path decides. */
-inline ports_private::guard *short_way(t_outlet *x)
+/* The thread's guard record when its messages may take the short ways below: the thread is not tracing,
+** stands in for no grabbed outlet, hides no proxy number and has stack left, and no overflow is winding down.
+** Null: the whole path decides. */
+inline ports_private::guard *short_way_thread()
 {
     using namespace ports_private;
-    if (!x || (x->o_flags & (OUTLET_FLAG_PROBED | OUTLET_FLAG_DISABLED)))
-        return nullptr;
     guard *g = t_guard;
     if (!g || g->subst || guard_counter() || t_proxy_inlet || __atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) ||
         guard_stack_exhausted(g))
         return nullptr;
     return g;
+}
+
+/* short_way_thread() for a message out of x, which besides must not be watched by a probe nor disabled. */
+inline ports_private::guard *short_way(t_outlet *x)
+{
+    if (!x || (x->o_flags & (OUTLET_FLAG_PROBED | OUTLET_FLAG_DISABLED)))
+        return nullptr;
+    return short_way_thread();
 }
 
 /* deliver_fast's loop for a front door that has made its checks (short_way) and found the thread inside an
@@ -1280,6 +1286,21 @@ void *outlet_atoms(t_outlet *x, short ac, atom *av)
     case A_SYM: return outlet_anything(x, av[0].a_w.w_sym, static_cast<short>(ac - 1), av + 1);
     default: return nullptr;
     }
+}
+
+unsigned long outlet_quietmask(t_outlet *const *v, long n)
+{
+    assert(n >= 0 && n <= 32 && (v || n == 0));
+    // The thread's part of short_way() once for all: it holds for every outlet or for none.
+    if (n <= 0 || !short_way_thread())
+        return 0;
+    unsigned long quiet = 0;
+    for (long i = 0; i < n; i++) {
+        t_outlet *x = v[i];
+        if (x && !(x->o_flags & (OUTLET_FLAG_PROBED | OUTLET_FLAG_DISABLED)) && !ports_private::snapshot_of(x))
+            quiet |= 1ul << i;
+    }
+    return quiet;
 }
 
 void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b)

@@ -108,6 +108,11 @@ void *outlet_list(t_outlet *x, symbol *s, short ac, atom *av); /* s shown to the
 void *outlet_anything(t_outlet *x, symbol *s, short ac, atom *av); /* "list" goes to outlet_list */
 void *outlet_anything_exact(t_outlet *x, symbol *s, short ac, atom *av);
 void *outlet_atoms(t_outlet *x, short ac, atom *av);
+/* Bit i set for each of the n outlets of v (n at most 32; a null one is never set) through which any message
+** sent now from this thread would reach nothing and do nothing on the way, so that its sending call would
+** answer 1 at once. A sender that makes several calls in a row may skip those of set bits up to its first call
+** of a clear one; after that call (its receivers may connect, probe or trace anything) it asks again or sends. */
+unsigned long outlet_quietmask(t_outlet *const *v, long n);
 /* Central method call of s with (a, b) on the owners of class cname behind inlet destinations; no guard. */
 void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b);
 /* Grab substitution: dest gets the message while what its outlets (from the leftmost) send on this thread goes

@@ -1,6 +1,8 @@
 /*
 ** Clocks. A clock's list, holder and times change only under the clock mutex of its effective scheduler; the
 ** list is sorted by due time with equal times in the order set. The class "clock" is made on first use.
+** Every link of a list is written with an atomic store, so the poll may look at a list's head without the
+** mutex to learn whether it is empty (it takes the mutex for anything more).
 */
 #include "kernel/scheduling/clock.h"
 
@@ -137,7 +139,7 @@ void clock_insert2(t_clock *c, double time, double offset)
     while (*pp && due >= (*pp)->c_due)
         pp = &(*pp)->c_next;
     c->c_next = *pp;
-    *pp = c;
+    __atomic_store_n(pp, c, __ATOMIC_RELEASE);
     __atomic_store_n(&c->c_holder, head, __ATOMIC_RELEASE);
     c->c_logical = time;
     c->c_due = due;
@@ -210,7 +212,7 @@ void clock_unset_nolock(t_clock *c)
     while (*pp && *pp != c)
         pp = &(*pp)->c_next;
     if (*pp == c)
-        *pp = c->c_next;
+        __atomic_store_n(pp, c->c_next, __ATOMIC_RELEASE);
     c->c_next = nullptr;
     __atomic_store_n(&c->c_holder, nullptr, __ATOMIC_RELEASE);
     if (c->c_qelem)

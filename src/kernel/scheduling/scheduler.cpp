@@ -86,7 +86,7 @@ namespace {
 void empty_list(t_clock **head)
 {
     while (t_clock *c = *head) {
-        *head = c->c_next;
+        __atomic_store_n(head, c->c_next, __ATOMIC_RELEASE);
         c->c_next = nullptr;
         __atomic_store_n(&c->c_holder, nullptr, __ATOMIC_RELEASE);
     }
@@ -327,7 +327,7 @@ void scheduler_run_flags(t_scheduler *s, long flags, double endtime)
         time_store(&s->s_time, t);
         if (audio)
             time_store(&s->s_audiotime, t);
-        s->s_clocks = c->c_next;
+        __atomic_store_n(&s->s_clocks, c->c_next, __ATOMIC_RELEASE);
         c->c_next = nullptr;
         __atomic_store_n(&c->c_holder, nullptr, __ATOMIC_RELEASE);
         if (!locked)
@@ -375,7 +375,7 @@ void scheduler_purgeclocks(t_scheduler *s, object *owner)
             pp = &c->c_next;
             continue;
         }
-        *pp = c->c_next;
+        __atomic_store_n(pp, c->c_next, __ATOMIC_RELEASE);
         c->c_next = nullptr;
         __atomic_store_n(&c->c_holder, nullptr, __ATOMIC_RELEASE);
         if (c->c_fn == PLIX_METHOD(schedule_exec) || c->c_fn == PLIX_METHOD(schedule_execdefer) ||

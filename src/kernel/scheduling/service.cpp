@@ -93,7 +93,7 @@ void empty_global()
     systhread_mutex_lock(m);
     t_clock **head = scheduler_getclkset(g);
     while (t_clock *c = *head) {
-        *head = c->c_next;
+        __atomic_store_n(head, c->c_next, __ATOMIC_RELEASE);
         c->c_next = nullptr;
         __atomic_store_n(&c->c_holder, nullptr, __ATOMIC_RELEASE);
     }
@@ -211,17 +211,21 @@ void sched_takepoll(long flag, double *pnow)
             }
         }
         t_clock *due = nullptr;
-        systhread_mutex_lock(m);
         t_clock **head = scheduler_getclkset(g);
-        t_clock *c = *head;
-        if (c && now >= c->c_due) {
-            settime(slop > now - c->c_due ? c->c_logical : now);
-            *head = c->c_next;
-            c->c_next = nullptr;
-            __atomic_store_n(&c->c_holder, nullptr, __ATOMIC_RELEASE);
-            due = c;
+        // An empty list seen without the mutex was empty a moment ago: the pass goes on without taking the
+        // lock that the drivers' threads take for every packet they queue.
+        if (__atomic_load_n(head, __ATOMIC_ACQUIRE)) {
+            systhread_mutex_lock(m);
+            t_clock *c = *head;
+            if (c && now >= c->c_due) {
+                settime(slop > now - c->c_due ? c->c_logical : now);
+                __atomic_store_n(head, c->c_next, __ATOMIC_RELEASE);
+                c->c_next = nullptr;
+                __atomic_store_n(&c->c_holder, nullptr, __ATOMIC_RELEASE);
+                due = c;
+            }
+            systhread_mutex_unlock(m);
         }
-        systhread_mutex_unlock(m);
         if (due)
             clock_execute(due);
         else if (!packetpending)
@@ -230,10 +234,9 @@ void sched_takepoll(long flag, double *pnow)
     settime(now);
     s_inpoll = 0;
     if (flag) {
-        // The list head is written only under the clock mutex, so it is read under it too.
-        systhread_mutex_lock(m);
-        const bool pending = *scheduler_getclkset(g) != nullptr;
-        systhread_mutex_unlock(m);
+        // The list head is written with atomic stores (under the clock mutex): whether it is empty is read
+        // without the mutex, which a poll run again and again would otherwise take from the drivers' threads.
+        const bool pending = __atomic_load_n(scheduler_getclkset(g), __ATOMIC_ACQUIRE) != nullptr;
         if (pending)
             systimer_signal();
     }

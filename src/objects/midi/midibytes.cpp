@@ -103,6 +103,93 @@ typedef struct _midiparse {
 
 plixclass *s_midiparse_class = nullptr;
 
+inline void midiparse_setlong(atom *a, t_atom_long v)
+{
+    a->a_type = A_LONG;
+    a->a_w.w_long = v;
+}
+
+/* The outlet of each kind, by status / 16 - 8. A table, not a chain of tests: the kinds of a stream follow no
+** pattern a branch could learn. */
+const unsigned char k_kind_outlet[7] = {P_NOTE, P_NOTE, P_POLY, P_CTL, P_PGM, P_TOUCH, P_BEND};
+
+/* One whole message of status (128..239) and its data: the channel, the kind's own outlet, then the
+** "midievent". quiet has bit 0, 1 and 2 for those three outlets when a message would reach nothing through it:
+** they are skipped until the first one that reaches something (after which its receivers may have changed
+** anything, so every later one is sent to as usual). */
+__attribute__((noinline)) void midiparse_send(t_midiparse *x, t_atom_long status, t_atom_long first, t_atom_long d,
+                                              unsigned long quiet)
+{
+    assert(status >= 128 && status < 240);
+    const t_atom_long channel = (status & 15) + 1;
+    const t_atom_long kind = status & 240;
+    const long own = k_kind_outlet[(kind >> 4) - 8];
+    long next = 0;
+    auto send = [&quiet, &next]() {
+        const bool skip = quiet & (1ul << next++);
+        if (!skip)
+            quiet = 0;
+        return !skip;
+    };
+    if (send())
+        outlet_int(x->mp_out[P_CHAN], channel);
+    switch (kind) {
+    case 128:
+    case 144:
+    case 160:
+    case 176: {
+        if (send()) {
+            atom pair[2];
+            midiparse_setlong(pair, first);
+            midiparse_setlong(pair + 1, kind == 128 ? 0 : d);
+            outlet_list(x->mp_out[own], nullptr, 2, pair);
+        }
+        break;
+    }
+    case 192:
+    case 208:
+        if (send())
+            outlet_int(x->mp_out[own], d);
+        break;
+    default: {   // 224, pitch bend: least significant seven bits first
+        assert(kind == 224);
+        if (!send())
+            break;
+        const t_atom_long fixed = d * 128 + first - 8192;
+        if (x->mp_hires == HIRES_FLOAT)
+            outlet_float(x->mp_out[P_BEND], (double)fixed / 8192.0);
+        else
+            outlet_int(x->mp_out[P_BEND], x->mp_hires == HIRES_FIXED ? fixed : d);
+        break;
+    }
+    }
+    if (!send())
+        return;
+    assert(s_midievent);
+    atom ev[3];
+    midiparse_setlong(ev, status);
+    if (kind == 192 || kind == 208) {
+        midiparse_setlong(ev + 1, d);
+        outlet_anything(x->mp_out[P_EVENT], s_midievent, 2, ev);
+    } else {
+        midiparse_setlong(ev + 1, first);
+        midiparse_setlong(ev + 2, d);
+        outlet_anything(x->mp_out[P_EVENT], s_midievent, 3, ev);
+    }
+}
+
+/* A message's end: when none of its three outlets would reach anything it ends here, in a frame kept small, since
+** with unconnected outlets that is every message. */
+__attribute__((noinline)) void midiparse_emit(t_midiparse *x, t_atom_long status, t_atom_long first, t_atom_long d)
+{
+    const long own = k_kind_outlet[((status & 240) >> 4) - 8];
+    t_outlet *const used[3] = {x->mp_out[P_CHAN], x->mp_out[own], x->mp_out[P_EVENT]};
+    const unsigned long quiet = outlet_quietmask(used, 3);
+    if (quiet != 7)
+        midiparse_send(x, status, first, d, quiet);
+}
+
+/* Each byte: a status is kept, a first data byte waits, a message's last byte sends it (midiparse_emit). */
 void midiparse_int(t_midiparse *x, t_atom_long n)
 {
     if (n >= 128) {
@@ -116,56 +203,18 @@ void midiparse_int(t_midiparse *x, t_atom_long n)
     if (status < 128 || status >= 240)
         return;
     assert(x->mp_pending >= -1 && x->mp_pending < 128);
-    const t_atom_long channel = (status & 15) + 1;
     const t_atom_long kind = status & 240;
-    switch (kind) {
-    case 128:
-    case 144:
-    case 160:
-    case 176: {
-        if (x->mp_pending < 0) {
-            x->mp_pending = d;
-            return;
-        }
-        const t_atom_long first = x->mp_pending;
-        x->mp_pending = -1;   // cleared before any output, so a re-entrant byte starts afresh
-        const long outlet = kind == 128 || kind == 144 ? P_NOTE : kind == 160 ? P_POLY : P_CTL;
-        atom pair[2];
-        atom_setlong(pair, first);
-        atom_setlong(pair + 1, kind == 128 ? 0 : d);
-        outlet_int(x->mp_out[P_CHAN], channel);
-        outlet_list(x->mp_out[outlet], nullptr, 2, pair);
-        const t_atom_long ev[3] = {status, first, d};
-        out_event(x->mp_out[P_EVENT], 3, ev);
+    if (kind == 192 || kind == 208) {
+        midiparse_emit(x, status, -1, d);
         return;
     }
-    case 192:
-    case 208: {
-        outlet_int(x->mp_out[P_CHAN], channel);
-        outlet_int(x->mp_out[kind == 192 ? P_PGM : P_TOUCH], d);
-        const t_atom_long ev[2] = {status, d};
-        out_event(x->mp_out[P_EVENT], 2, ev);
+    if (x->mp_pending < 0) {
+        x->mp_pending = d;
         return;
     }
-    default: {   // 224, pitch bend: least significant seven bits first
-        assert(kind == 224);
-        if (x->mp_pending < 0) {
-            x->mp_pending = d;
-            return;
-        }
-        const t_atom_long lsb = x->mp_pending;
-        x->mp_pending = -1;
-        outlet_int(x->mp_out[P_CHAN], channel);
-        const t_atom_long fixed = d * 128 + lsb - 8192;
-        if (x->mp_hires == HIRES_FLOAT)
-            outlet_float(x->mp_out[P_BEND], (double)fixed / 8192.0);
-        else
-            outlet_int(x->mp_out[P_BEND], x->mp_hires == HIRES_FIXED ? fixed : d);
-        const t_atom_long ev[3] = {status, lsb, d};
-        out_event(x->mp_out[P_EVENT], 3, ev);
-        return;
-    }
-    }
+    const t_atom_long first = x->mp_pending;
+    x->mp_pending = -1;   // cleared before any output, so a re-entrant byte starts afresh
+    midiparse_emit(x, status, first, d);
 }
 
 void midiparse_float(t_midiparse *x, double f)

@@ -1,10 +1,13 @@
-// The input ring on its own: how it grows, packets read back whole and in order wherever they wrap, and the
-// purge of one port's packets.
+// The input ring on its own: how it grows, packets read back whole and in order wherever they wrap, the
+// purge of one port's packets, and the count of unread bytes a thread without the mutex may look at.
 #include <gtest/gtest.h>
 
 #include "devices/midi/sysmidi_ring.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -133,6 +136,67 @@ TEST(SysmidiRing, PurgeDropsOnePortsPacketsAndKeepsTheOthersInOrder)
         times.push_back(h.time);
     }
     EXPECT_EQ(times, (std::vector<double>{1, 2, 4, 5, 7, 8, 10, 11}));
+}
+
+/* After every change (a put, a put that grows the ring with its unread bytes wrapped, a take, a purge) the count
+   for a look without the mutex is the ring's own. */
+TEST(SysmidiRing, TheHintFollowsEveryChange)
+{
+    SysmidiRing r(256);
+    EXPECT_EQ(r.unreadhint(), 0);
+    std::vector<unsigned char> b = bytes_of(40, 3);
+    for (unsigned i = 0; i < 40; i++) {
+        ASSERT_TRUE(r.put(header_of(i % 2 ? &g_a : &g_b, (int64_t)(i % 41), i), b.data()));
+        EXPECT_EQ(r.unreadhint(), r.unread()) << "put " << i;
+        if (i % 4 == 3) {
+            sysmidi_packetheader h;
+            std::vector<unsigned char> got;
+            ASSERT_TRUE(take(r, &h, &got));
+            EXPECT_EQ(r.unreadhint(), r.unread()) << "take after " << i;
+        }
+    }
+    EXPECT_GT(r.growths(), 0);
+    EXPECT_GT(r.purge(&g_a), 0);
+    EXPECT_EQ(r.unreadhint(), r.unread());
+    sysmidi_packetheader h;
+    std::vector<unsigned char> got;
+    while (take(r, &h, &got))
+        EXPECT_EQ(h.port, &g_b);
+    EXPECT_EQ(r.unreadhint(), 0);
+}
+
+/* A thread that looks without the mutex while another puts, takes and grows the ring under it sees counts
+   within the ring's range, and the last one once the other is done. */
+TEST(SysmidiRing, TheHintIsReadWhileTheRingChanges)
+{
+    SysmidiRing r(64);
+    std::mutex lock;
+    std::atomic<bool> done{false};
+    long outside = 0;
+    std::thread looker([&] {
+        while (!done.load()) {
+            const int n = r.unreadhint();
+            if (n < 0 || n > (1 << 30))
+                outside++;
+        }
+    });
+    std::vector<unsigned char> b = bytes_of(100, 5);
+    long failed = 0;   // counted, not asserted, so that the looker is always joined
+    for (unsigned i = 0; i < 20000; i++) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!r.put(header_of(&g_a, (int64_t)(i % 101), i), b.data()))
+            failed++;
+        sysmidi_packetheader h;
+        std::vector<unsigned char> got;
+        if (i % 3 != 0 && !take(r, &h, &got))
+            failed++;
+    }
+    done = true;
+    looker.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(r.unreadhint(), r.unread());
+    EXPECT_GT(r.unread(), 0);
 }
 
 TEST(SysmidiRing, RefusesWhatCanNeverBeAPacket)

@@ -181,6 +181,74 @@ TEST_F(Outlets, DisabledOutletSendsNothingAndKeepsConnections)
     EXPECT_EQ(portlog_joined(), "A:int 2");
 }
 
+// The quiet mask holds a bit for exactly the outlets whose sending calls would answer at once having done
+// nothing: each row makes one outlet in one state, between two plain unconnected ones, and then sends to it.
+TEST_F(Outlets, QuietMaskNamesTheOutletsThatWouldReachNothing)
+{
+    enum State { PLAIN, CONNECTED, DISABLED, PROBED, CONNECTED_DISABLED, NONE };
+    struct Row {
+        State state;
+        bool quiet;
+        const char *log;   // what sending 4 to it then shows (a probe keeps the message instead)
+    };
+    const Row rows[] = {
+        {PLAIN, true, ""},
+        {CONNECTED, false, "A:int 4"},
+        {DISABLED, false, ""},
+        {PROBED, false, ""},
+        {CONNECTED_DISABLED, false, ""},
+        {NONE, false, ""},
+    };
+    for (const Row &r : rows) {
+        portrecv *src = recv("src"), *a = recv("A"), *cord = recv("cord");
+        t_outlet *left = intout(src), *mid = intout(src), *right = intout(src);
+        if (r.state == CONNECTED || r.state == CONNECTED_DISABLED) {
+            ASSERT_EQ(outlet_add(mid, &a->ob), 0);
+        }
+        if (r.state == DISABLED || r.state == CONNECTED_DISABLED)
+            outlet_enable(mid, 0);
+        if (r.state == PROBED)
+            outlet_setprobe(mid, &cord->ob);
+        outlet_int(left, 0);   // the thread's guard record is made by its first sending call
+        t_outlet *const v[3] = {left, r.state == NONE ? nullptr : mid, right};
+        EXPECT_EQ(outlet_quietmask(v, 3), r.quiet ? 7ul : 5ul) << "row " << r.state;
+        EXPECT_EQ(outlet_quietmask(v, 2), r.quiet ? 3ul : 1ul) << "row " << r.state;
+        g_portlog.clear();
+        auto kept = [mid] {
+            symbol *sel = nullptr;
+            atom buf;
+            atom *av = &buf;
+            long ac = 1;
+            t_atom_long serial = 0;
+            outlet_cache_getdata(mid, &sel, &ac, &av, &serial);
+            return serial;
+        };
+        const t_atom_long before = r.state == NONE ? 0 : kept();
+        if (r.state != NONE)
+            outlet_int(mid, 4);
+        EXPECT_EQ(portlog_joined(), r.log) << "row " << r.state;
+        if (r.state != NONE) {
+            EXPECT_EQ(kept() - before, r.state == PROBED ? 1 : 0) << "row " << r.state;
+        }
+        if (r.state == PROBED)
+            outlet_setprobe(mid, nullptr);
+    }
+    EXPECT_EQ(outlet_quietmask(nullptr, 0), 0ul);
+}
+
+// While the thread is traced every sending call has the debugger to tell, so no outlet is quiet.
+TEST_F(Outlets, QuietMaskIsEmptyWhileTracing)
+{
+    portrecv *src = recv("src");
+    t_outlet *const v[2] = {intout(src), intout(src)};
+    outlet_int(v[0], 0);   // the thread's guard record is made by its first sending call
+    ASSERT_EQ(outlet_quietmask(v, 2), 3ul);
+    trace_enable(1);
+    EXPECT_EQ(outlet_quietmask(v, 2), 0ul);
+    trace_enable(0);
+    EXPECT_EQ(outlet_quietmask(v, 2), 3ul);
+}
+
 TEST_F(Outlets, OwnerListQueriesAndFreeingDisconnectsInlets)
 {
     portrecv *src = recv("src"), *a = recv("A");

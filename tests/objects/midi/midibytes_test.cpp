@@ -254,6 +254,47 @@ TEST(MidiBytesRoundTrip, ThroughACord)
     P.free();
 }
 
+/* midiparse with only some of its outlets connected: each connected one still gets its part of every message
+   in order, whichever of the others have no cord (one message of each kind, plus running status). */
+TEST(MidiParseSomeOutlets, EachConnectedOutletHearsItsPart)
+{
+    struct Row {
+        std::vector<long> outlets;
+        const char *log;
+    };
+    const std::vector<std::string> bytes = {"int 144", "int 60", "int 100", "int 61", "int 0", "int 161", "int 1",
+                                            "int 2", "int 178", "int 3", "int 4", "int 195", "int 5", "int 212",
+                                            "int 6", "int 229", "int 0", "int 64"};
+    const Row rows[] = {
+        {{}, ""},
+        {{7}, "7:midievent 144 60 100|7:midievent 144 61 0|7:midievent 161 1 2|7:midievent 178 3 4|"
+              "7:midievent 195 5|7:midievent 212 6|7:midievent 229 0 64"},
+        {{6}, "6:int 1|6:int 1|6:int 2|6:int 3|6:int 4|6:int 5|6:int 6"},
+        {{0, 3}, "0:list 60 100|0:list 61 0|3:int 5"},
+        {{1, 2, 4, 5}, "1:list 1 2|2:list 3 4|4:int 6|5:int 64"},
+        {{0, 7}, "0:list 60 100|7:midievent 144 60 100|0:list 61 0|7:midievent 144 61 0|7:midievent 161 1 2|"
+                 "7:midievent 178 3 4|7:midievent 195 5|7:midievent 212 6|7:midievent 229 0 64"},
+    };
+    for (const Row &r : rows) {
+        std::vector<std::string> texts = {"midiparse"};
+        std::vector<RtCord> cords;
+        for (long k : r.outlets) {
+            texts.push_back("msgrec " + std::to_string(k));
+            cords.push_back({0, k, (long)texts.size() - 1, 0});
+        }
+        RtPatch P = rt_build(texts, cords);
+        ASSERT_TRUE(P.p);
+        ASSERT_EQ(P.boxes.size(), texts.size());
+        auto *o = (object *)jbox_getinlet(P.boxes[0], 0);
+        ASSERT_TRUE(o);
+        reclog_clear();
+        for (const std::string &b : bytes)
+            rt_send(o, b);
+        EXPECT_EQ(reclog_joined(), r.log) << r.outlets.size() << " outlets";
+        P.free();
+    }
+}
+
 /* The float form: a value in -1..1 comes back within one step of 1/8192. */
 TEST(MidiBytesRoundTrip, FloatBendWithinOneStep)
 {
