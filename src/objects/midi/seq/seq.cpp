@@ -389,12 +389,14 @@ void midiseq_int(t_midiseq *x, t_atom_long n)
     if (!x->s_recording)
         return;
     const long b = (long)(n & 255);
-    if (b == 254)   // active sensing
-        return;
-    if (b == 240)
-        x->s_insysex = 1;
-    else if (b == 247 && x->s_insysex)
-        x->s_insysex = 0;
+    if (b >= 240) {   // the system bytes, apart from the data and channel bytes that make up most of a stream
+        if (b == 254)   // active sensing
+            return;
+        if (b == 240)
+            x->s_insysex = 1;
+        else if (b == 247 && x->s_insysex)
+            x->s_insysex = 0;
+    }
     // The clock is read only when the byte completes a message: a message's time is its last byte's.
     record_byte(x, b);
 }
