@@ -20,6 +20,22 @@ struct mf_recorder {
 ** outside a sysex), -1 for no status yet. */
 constexpr signed char k_mf_message_size[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3, 2, 2, 3, 0};
 
+/* The size of a channel message (status 0x80 to 0xEF), worked out rather than read from the table: one load
+** fewer on the way of every data byte. */
+constexpr long mf_channel_size(unsigned status)
+{
+    return (status & 0xE0) == 0xC0 ? 2 : 3;
+}
+
+constexpr bool mf_channel_sizes_agree()
+{
+    for (unsigned status = 0x80; status < 0xF0; status++)
+        if (mf_channel_size(status) != k_mf_message_size[status >> 4])
+            return false;
+    return true;
+}
+static_assert(mf_channel_sizes_agree(), "a channel message's size is the table's");
+
 /* What mf_recorder_quick did with a byte. */
 enum mf_quick { MF_QUICK_NO = 0, MF_QUICK_TAKEN, MF_QUICK_COMPLETE };
 
@@ -33,9 +49,10 @@ inline mf_quick mf_recorder_quick(mf_recorder *r, unsigned char b)
     if (r->r_insysex || r->r_len + 1 >= r->r_cap)
         return MF_QUICK_NO;
     if (b < 0x80) {
-        const long size = k_mf_message_size[r->r_status >> 4];
-        if (size <= 0)
+        const unsigned status = r->r_status;
+        if (status < 0x80 || status >= 0xF0)
             return MF_QUICK_NO;
+        const long size = mf_channel_size(status);
         r->r_buf[r->r_len++] = b;
         return r->r_len == (r->r_buf[0] < 0x80 ? size - 1 : size) ? MF_QUICK_COMPLETE : MF_QUICK_TAKEN;
     }

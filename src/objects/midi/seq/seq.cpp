@@ -289,8 +289,8 @@ __attribute__((noinline)) void look_up_byte_methods(t_midiseq *x)
     x->s_completeat = object_method_direct_getmethod(x->s_seq, sel().completeat);
     // A sequence that cannot store what its recorder completes gets every byte through "addbytenow".
     const method recorder = object_method_direct_getmethod(x->s_seq, sel().recorder);
-    const bool open = x->s_completeat && x->s_completeat != PLIX_METHOD(nullfn) && recorder &&
-                      recorder != PLIX_METHOD(nullfn);
+    const bool open =
+        x->s_completeat && x->s_completeat != PLIX_METHOD(nullfn) && recorder && recorder != PLIX_METHOD(nullfn);
     typedef mf_recorder *(*t_recorder)(object *seq);
     x->s_recorder = open ? ((t_recorder)(void *)recorder)(x->s_seq) : nullptr;
     x->s_addbyte_of = x->s_seq;
