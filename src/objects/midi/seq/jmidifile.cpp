@@ -139,7 +139,8 @@ inline long complete(t_jmidifile *x, When when)
     if (running) {
         assert(x->mf_asm.r_len <= 2);
         withstatus[0] = x->mf_asm.r_status;
-        std::memcpy(withstatus + 1, x->mf_asm.r_buf, (size_t)x->mf_asm.r_len);
+        withstatus[1] = x->mf_asm.r_buf[0];   // one or two data bytes: no call to copy them
+        withstatus[2] = x->mf_asm.r_len > 1 ? x->mf_asm.r_buf[1] : 0;
         msg = withstatus;
         size++;
     }
