@@ -14,6 +14,10 @@
 
 namespace kernel_private {
 
+/* How many audio marks the calling thread has begun and not ended (systhread_isaudiothread: not 0), defined in
+** systhread.cpp; read inline where a call a read costs too much (the scheduler's time look-up). */
+extern __attribute__((tls_model("initial-exec"))) __thread intptr_t t_audio_marks;
+
 /* A class flag of the kernel's containers (dictionaries and their entries, lists, tables and their entries,
 ** atom arrays, strings): object_alloc makes their instances as records, without the 16 bytes of a pointer
 ** block's header, and freeobject releases them as records. A parsed file holds hundreds of thousands of them.

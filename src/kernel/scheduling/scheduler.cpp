@@ -425,23 +425,13 @@ void scheduler_getaudioschedulertime(t_scheduler *s, double *out)
         scheduler_gettime(s, out);
 }
 
-void scheduler_gettime(t_scheduler *s, double *out)
-{
-    using namespace sched_private;
-    if (!out)
-        return;
-    if (s && systhread_isaudiothread()) {
-        *out = time_load(&eff(s)->s_audiotime);
-        return;
-    }
-    scheduler_gettime_nocache(s, out);
-}
+namespace {
 
-void scheduler_gettime_nocache(t_scheduler *s, double *out)
+/* scheduler_gettime_nocache past its check of out, inline in scheduler_gettime: a recorder reads the time for
+** every message it stores. */
+__attribute__((always_inline)) inline void gettime_nocache(t_scheduler *s, double *out)
 {
     using namespace sched_private;
-    if (!out)
-        return;
     if (!s) {
         *out = s_global ? time_load(&s_global->s_time) : 0;
         return;
@@ -464,6 +454,27 @@ void scheduler_gettime_nocache(t_scheduler *s, double *out)
         }
     }
     *out = stored;
+}
+
+} // namespace
+
+void scheduler_gettime(t_scheduler *s, double *out)
+{
+    using namespace sched_private;
+    if (!out)
+        return;
+    if (s && kernel_private::t_audio_marks != 0) {   // systhread_isaudiothread, without the call
+        *out = time_load(&eff(s)->s_audiotime);
+        return;
+    }
+    gettime_nocache(s, out);
+}
+
+void scheduler_gettime_nocache(t_scheduler *s, double *out)
+{
+    if (!out)
+        return;
+    gettime_nocache(s, out);
 }
 
 /* ---------------------------------------------------------------- attributes */

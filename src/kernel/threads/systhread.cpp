@@ -5,6 +5,7 @@
 ** generation, so a deleted key never sees the values of a later key that reuses its slot.
 */
 #include "kernel/threads/systhread.h"
+#include "kernel/kernel_private.h"
 #include "kernel/ports/stackguard.h"
 #include "kernel/services/post.h"
 #include "kernel/memory/sysmem.h"
@@ -19,6 +20,12 @@
 #include <mutex>
 #include <vector>
 
+// How many audio marks the thread has begun and not ended (a plain count, unpaired ends below zero): read by
+// every scheduler time look-up, so a slot of the thread's own at a fixed offset (the kernel is linked into the
+// executables, never into a module loaded later), not a key's table; the scheduler reads it inline
+// (kernel_private.h).
+__attribute__((tls_model("initial-exec"))) __thread intptr_t kernel_private::t_audio_marks = 0;
+
 namespace {
 
 /* ---- Layer globals ---- */
@@ -27,10 +34,6 @@ std::atomic<bool> s_systhread_inited{false};
 std::atomic<pthread_t> s_systhread_mainthread{0};
 std::atomic<size_t> s_systhread_mainstacksize{0};
 t_systhread_key s_timerthread_stackend_key = 0;
-// How many audio marks the thread has begun and not ended (a plain count, unpaired ends below zero): read by
-// every scheduler time look-up, so a slot of the thread's own at a fixed offset (the kernel is linked into the
-// executables, never into a module loaded later), not a key's table.
-__attribute__((tls_model("initial-exec"))) thread_local intptr_t t_audio_marks = 0;
 // Statically made so that lazy creation works even before systhread_init.
 pthread_mutex_t s_systhread_newlock_mutex = PTHREAD_MUTEX_INITIALIZER;
 // The lock order, outer first, kept by every path that holds two at once: a critical region (this global
@@ -306,18 +309,18 @@ long systhread_istimerthread(void)
 
 long systhread_isaudiothread(void)
 {
-    return t_audio_marks != 0;
+    return kernel_private::t_audio_marks != 0;
 }
 
 long systhread_markasaudiothread_begin(void)
 {
-    t_audio_marks++;
+    kernel_private::t_audio_marks++;
     return 0;
 }
 
 long systhread_markasaudiothread_end(void)
 {
-    t_audio_marks--;
+    kernel_private::t_audio_marks--;
     return 0;
 }
 

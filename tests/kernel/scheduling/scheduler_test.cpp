@@ -10,6 +10,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 
 namespace {
 int g_runs = 0;
@@ -179,6 +180,36 @@ TEST_F(SchedulerTest, TimeOutsideARunMovesInStepsAndNeverBack)
     double audio = -1;
     scheduler_getaudioschedulertime(g, &audio);
     EXPECT_GE(audio, a) << "no audio time: the ordinary time";
+}
+
+// A thread marked as the audio thread reads a scheduler's audio time, every other its logical time; the marks
+// count (an unpaired end too), and the uncached read never looks at them.
+TEST_F(SchedulerTest, TheAudioThreadReadsTheAudioTime)
+{
+    t_scheduler *s = scheduler_new();
+    ASSERT_NE(s, nullptr);
+    scheduler_is_run_by_pluginterface(s);
+    scheduler_settime(s, 40);
+    scheduler_setaudioschedulertime(s, 75);
+    struct Case {
+        int begins, ends;
+        bool audio;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 0, true}, {2, 1, true}, {1, 1, false}, {0, 1, true}};
+    for (const Case &c : cases) {
+        double got = -1, uncached = -1;
+        std::thread([&] {
+            for (int i = 0; i < c.begins; i++)
+                systhread_markasaudiothread_begin();
+            for (int i = 0; i < c.ends; i++)
+                systhread_markasaudiothread_end();
+            scheduler_gettime(s, &got);
+            scheduler_gettime_nocache(s, &uncached);
+        }).join();
+        EXPECT_EQ(got, c.audio ? 75.0 : 40.0) << c.begins << " begins, " << c.ends << " ends";
+        EXPECT_EQ(uncached, 40.0) << c.begins << " begins, " << c.ends << " ends";
+    }
+    object_free(s);
 }
 
 // The timer thread writes the time while any other thread reads it (a clock set with a delay reads it to find

@@ -1,7 +1,7 @@
 /*
 ** The MIDI sequence object "jmidifile" (see jmidifile.h): byte assembly, the play and recording sequences, the
 ** kept multi-track file, and reading and writing through the codec of midifile_codec.h.
-** Invariants: mf_buf holds mf_len < mf_cap bytes (or is null with both 0); the play and recording sequences
+** Invariants: the message being assembled is as midifile_recorder.h says; the play and recording sequences
 ** and the kept file are null or owned; the kept file has two or more tracks, times in ms; files are written
 ** through a temporary file renamed over the old one; while the order is held the play and recording sequences
 ** take messages at their ends and are settled before anything reads them or the hold ends; until a read,
@@ -10,6 +10,7 @@
 */
 #include "objects/midi/seq/jmidifile.h"
 #include "objects/midi/seq/midifile_codec.h"
+#include "objects/midi/seq/midifile_recorder.h"
 
 #include "files/files.h"
 #include "files/formats/fileformat.h"
@@ -39,11 +40,7 @@ typedef struct _jmidifile {
     mf_sequence *mf_play;       /* made on first need; times in ms */
     mf_file *mf_kept;           /* the last file read, when it had two or more tracks; times in ms */
     mf_sequence *mf_rec;        /* every message assembled since "clear", once apart from the play sequence */
-    unsigned char *mf_buf;
-    long mf_cap;
-    long mf_len;
-    unsigned char mf_status;    /* the running status */
-    char mf_insysex;
+    mf_recorder mf_asm;         /* the message being assembled, the running status */
     char mf_holdorder;          /* messages go to the sequences' ends, put in order once at "holdorder" 0 */
     char mf_recapart;           /* 0: the recording sequence is the play sequence itself, mf_rec holds nothing */
 } t_jmidifile;
@@ -69,9 +66,9 @@ void jmidifile_free(t_jmidifile *x)
     delete x->mf_rec;
     x->mf_play = x->mf_rec = nullptr;
     x->mf_kept = nullptr;
-    if (x->mf_buf)
-        sysmem_freeptr(x->mf_buf);
-    x->mf_buf = nullptr;
+    if (x->mf_asm.r_buf)
+        sysmem_freeptr(x->mf_asm.r_buf);
+    x->mf_asm.r_buf = nullptr;
 }
 
 /* The play and recording sequences in time order again, after messages added while the order was held. */
@@ -119,41 +116,45 @@ void jmidifile_holdorder(t_jmidifile *x, long on)
         settle(x);
 }
 
-/* The size of a message by its status's high four bits: 0 for the system messages (complete with any byte
-** outside a sysex), -1 for no status yet. */
-constexpr signed char k_message_size[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3, 2, 2, 3, 0};
-
 /* The bytes a buffer needs: a running-status buffer (data first) holds one byte fewer than its message. */
 inline long expected_size(t_jmidifile *x)
 {
-    const long size = k_message_size[x->mf_status >> 4];
+    const long size = k_mf_message_size[x->mf_asm.r_status >> 4];
     if (size <= 0)
-        return size == 0 ? x->mf_len : -1;
-    const bool datafirst = x->mf_len > 0 && x->mf_buf[0] < 0x80;
+        return size == 0 ? x->mf_asm.r_len : -1;
+    const bool datafirst = x->mf_asm.r_len > 0 && x->mf_asm.r_buf[0] < 0x80;
     return datafirst ? size - 1 : size;
 }
 
 /* The message in the buffer, complete, into the sequences at the time when() gives: the bytes it used. */
 template <typename When>
-long complete(t_jmidifile *x, When when)
+inline long complete(t_jmidifile *x, When when)
 {
-    const bool running = x->mf_buf[0] < 0x80 && (x->mf_status & 0xF0) != 0xF0;
+    assert(x->mf_asm.r_buf && x->mf_asm.r_len > 0 && x->mf_asm.r_len < x->mf_asm.r_cap);
+    const bool running = x->mf_asm.r_buf[0] < 0x80 && (x->mf_asm.r_status & 0xF0) != 0xF0;
     // The message is made in place in each sequence's new event: a channel message allocates nothing.
-    const uint8_t *msg = x->mf_buf;
-    size_t size = (size_t)x->mf_len;
+    const uint8_t *msg = x->mf_asm.r_buf;
+    size_t size = (size_t)x->mf_asm.r_len;
     uint8_t withstatus[3];
     if (running) {
-        assert(x->mf_len <= 2);
-        withstatus[0] = x->mf_status;
-        std::memcpy(withstatus + 1, x->mf_buf, (size_t)x->mf_len);
+        assert(x->mf_asm.r_len <= 2);
+        withstatus[0] = x->mf_asm.r_status;
+        withstatus[1] = x->mf_asm.r_buf[0];   // one or two data bytes: no call to copy them
+        withstatus[2] = x->mf_asm.r_len > 1 ? x->mf_asm.r_buf[1] : 0;
         msg = withstatus;
         size++;
     }
-    const long used = x->mf_len;
-    x->mf_len = 0;
+    const long used = x->mf_asm.r_len;
+    x->mf_asm.r_len = 0;
     const double time = when();
     // Until the play sequence changes other than by recording, it is the recording sequence too: a message is
-    // stored once.
+    // stored once. Recording in time order, the common case, makes the event in place at the end.
+    mf_sequence *p = x->mf_play;
+    if (__builtin_expect(p && !x->mf_holdorder && !x->mf_recapart && !p->unsettled, 1) &&
+        (p->events.empty() || !(time < p->events.back().time))) {
+        p->events.emplace_back(time, msg, size);
+        return used;
+    }
     if (x->mf_recapart && !x->mf_rec)
         x->mf_rec = new mf_sequence;
     if (x->mf_holdorder) {
@@ -168,63 +169,80 @@ long complete(t_jmidifile *x, When when)
     return used;
 }
 
+/* complete() out of line for add_byte, so that the bytes that complete nothing take a path that saves no
+** registers. */
+template <typename When>
+__attribute__((noinline)) long complete_outofline(t_jmidifile *x, When when)
+{
+    return complete(x, when);
+}
+
+template <typename When>
+__attribute__((noinline)) long add_byte_slow(t_jmidifile *x, unsigned char b, When when);
+
 /* One byte into the message being assembled; the time of a completed message is asked of when() only then,
 ** so that a recorder reads its clock once a message rather than once a byte. */
 template <typename When>
-long add_byte(t_jmidifile *x, unsigned char b, When when)
+inline long add_byte(t_jmidifile *x, unsigned char b, When when)
 {
-    // The most common byte, a data byte of a channel message under way, goes straight into the buffer; the
-    // steps below would do the same with it.
-    if (b < 0x80 && !x->mf_insysex && x->mf_len + 1 < x->mf_cap) {
-        const long size = k_message_size[x->mf_status >> 4];
-        if (size > 0) {
-            x->mf_buf[x->mf_len++] = b;
-            return x->mf_len == (x->mf_buf[0] < 0x80 ? size - 1 : size) ? complete(x, when) : 0;
-        }
+    switch (mf_recorder_quick(&x->mf_asm, b)) {
+    case MF_QUICK_TAKEN:
+        return 0;
+    case MF_QUICK_COMPLETE:
+        return complete_outofline(x, when);
+    case MF_QUICK_NO:
+        break;
     }
-    if (x->mf_len + 1 >= x->mf_cap) {
-        const long cap = x->mf_buf ? x->mf_cap * 2 : 64;
-        auto *grown = (unsigned char *)(x->mf_buf ? sysmem_resizeptr(x->mf_buf, cap) : sysmem_newptr(cap));
+    return add_byte_slow(x, b, when);
+}
+
+/* add_byte for every other byte: growing the buffer, system messages, a sysex, bytes out of step. */
+template <typename When>
+long add_byte_slow(t_jmidifile *x, unsigned char b, When when)
+{
+    if (x->mf_asm.r_len + 1 >= x->mf_asm.r_cap) {
+        const long cap = x->mf_asm.r_buf ? x->mf_asm.r_cap * 2 : 64;
+        auto *grown = (unsigned char *)(x->mf_asm.r_buf ? sysmem_resizeptr(x->mf_asm.r_buf, cap) : sysmem_newptr(cap));
         if (!grown)
             return 0;
-        if (!x->mf_buf) {
-            x->mf_len = 0;
-            x->mf_status = 0;
+        if (!x->mf_asm.r_buf) {
+            x->mf_asm.r_len = 0;
+            x->mf_asm.r_status = 0;
         }
-        x->mf_buf = grown;
-        x->mf_cap = cap;
+        x->mf_asm.r_buf = grown;
+        x->mf_asm.r_cap = cap;
     }
     if (b == 240) {
-        if (x->mf_len > 0) {
+        if (x->mf_asm.r_len > 0) {
             cpost("jmidifile_addbytes: status byte should be first");
-            x->mf_len = 0;   // the unfinished message is dropped, so that the stream comes back in step
+            x->mf_asm.r_len = 0;   // the unfinished message is dropped, so that the stream comes back in step
         }
-        x->mf_status = 240;
-        x->mf_insysex = 1;
+        x->mf_asm.r_status = 240;
+        x->mf_asm.r_insysex = 1;
     } else {
-        if (!x->mf_insysex && b >= 128) {
-            x->mf_status = b;
-            if (x->mf_len > 0) {
+        if (!x->mf_asm.r_insysex && b >= 128) {
+            x->mf_asm.r_status = b;
+            if (x->mf_asm.r_len > 0) {
                 cpost("jmidifile_addbytes: status byte should be first");
-                x->mf_len = 0;
+                x->mf_asm.r_len = 0;
             }
         }
         if (b == 247) {
-            if (!x->mf_insysex)
+            if (!x->mf_asm.r_insysex)
                 cpost("jmidifile_addbytes: end sysex without start");
-            x->mf_insysex = 0;
+            x->mf_asm.r_insysex = 0;
         }
     }
-    assert(x->mf_len + 1 < x->mf_cap);
-    x->mf_buf[x->mf_len++] = b;
-    if (x->mf_insysex)
+    assert(x->mf_asm.r_len + 1 < x->mf_asm.r_cap);
+    x->mf_asm.r_buf[x->mf_asm.r_len++] = b;
+    if (x->mf_asm.r_insysex)
         return 0;
     const long want = expected_size(x);
     if (want < 0) {
-        cpost("unknown status byte %d\n", (int)(x->mf_status >> 4));
+        cpost("unknown status byte %d\n", (int)(x->mf_asm.r_status >> 4));
         return 0;
     }
-    if (x->mf_len != want)
+    if (x->mf_asm.r_len != want)
         return 0;
     return complete(x, when);
 }
@@ -237,6 +255,20 @@ long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
 long jmidifile_addbytenow(t_jmidifile *x, long byte, double (*now)(void *arg), void *arg)
 {
     return now ? add_byte(x, (unsigned char)(byte & 255), [now, arg] { return now(arg); }) : 0;
+}
+
+/* "recorder": the message being assembled, for an owner that puts bytes in by mf_recorder_quick. */
+mf_recorder *jmidifile_recorder(t_jmidifile *x)
+{
+    return &x->mf_asm;
+}
+
+/* "completeat" (double time): the message mf_recorder_quick found complete, stored at that time; what
+** "addbytenow" would have answered for its last byte. Called for every recorded message: the event's making
+** is inlined whole into it. */
+__attribute__((flatten)) long jmidifile_completeat(t_jmidifile *x, double time)
+{
+    return complete(x, [time] { return time; });
 }
 
 bool read_whole(const char *path, std::vector<uint8_t> *out)
@@ -391,7 +423,8 @@ long jmidifile_getnumevents(t_jmidifile *x)
     settle(x);
     assert(x->mf_recapart || !x->mf_rec || x->mf_rec->events.empty());
     assert(!x->mf_kept || x->mf_kept->tracks.size() >= 2);
-    assert((x->mf_buf == nullptr) == (x->mf_cap == 0) && x->mf_len >= 0 && (x->mf_cap == 0 || x->mf_len < x->mf_cap));
+    assert((x->mf_asm.r_buf == nullptr) == (x->mf_asm.r_cap == 0) && x->mf_asm.r_len >= 0 &&
+           (x->mf_asm.r_cap == 0 || x->mf_asm.r_len < x->mf_asm.r_cap));
     return x->mf_play ? (long)x->mf_play->events.size() : 0;
 }
 
@@ -514,6 +547,8 @@ void jmidifile_initclass(void)
     class_addmethod(c, PLIX_METHOD(jmidifile_addbyte), "addbyte", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_addbytenow), "addbytenow", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_holdorder), "holdorder", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_recorder), "recorder", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_completeat), "completeat", A_CANT, 0);
     class_register(csym_nobox, c);
     s_jmidifile_class = c;
     symbol *midi = gensym("Midi");

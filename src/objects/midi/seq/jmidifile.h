@@ -10,6 +10,11 @@
 **   "addbytenow" (long byte, double (*now)(void *), void *arg)   -> as "addbyte" for a byte arriving now:
 **                                                                   now(arg) gives the time, asked only when
 **                                                                   the byte completes a message
+**   "recorder" ()                                                -> the message being assembled
+**                                                                   (midifile_recorder.h), the object's own
+**   "completeat" (double time)                                   -> as "addbytenow" for the byte that
+**                                                                   mf_recorder_quick found completing a
+**                                                                   message, at that time
 **   "holdorder" (long on)                                        -> while on, completed messages are kept at
 **                                                                   the end and sorted once when it is turned
 **                                                                   off (or something reads the events), each

@@ -20,7 +20,16 @@ public:
     static constexpr uint32_t k_inline = 16;
 
     mf_bytes() noexcept : m_size(0), m_cap(k_inline) {}
-    mf_bytes(const uint8_t *p, size_t n) : mf_bytes() { append(p, p + n); }
+    mf_bytes(const uint8_t *p, size_t n) : mf_bytes()
+    {
+        // A message that fits in place, as nearly every recorded or read one does, is copied without a call.
+        if (n <= k_inline) {
+            copy_short(m_in, p, n);
+            m_size = (uint32_t)n;
+        } else {
+            append(p, p + n);
+        }
+    }
     mf_bytes(std::initializer_list<uint8_t> l) : mf_bytes(l.begin(), l.size()) {}
     mf_bytes(const std::vector<uint8_t> &v) : mf_bytes(v.data(), v.size()) {}
     mf_bytes(const mf_bytes &o) : mf_bytes(o.data(), o.size()) {}
@@ -80,6 +89,22 @@ public:
 
 private:
     bool in_place() const { return m_cap == k_inline; }
+    /* n <= k_inline bytes, in at most two overlapping copies of a fixed size each: nothing outside the n
+       bytes of either side is touched. */
+    static void copy_short(uint8_t *to, const uint8_t *from, size_t n)
+    {
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
     /* The other's bytes, its size and capacity already copied: the other is left empty and in place. */
     void take(mf_bytes &o) noexcept
     {

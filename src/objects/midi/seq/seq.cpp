@@ -7,6 +7,7 @@
 */
 #include "objects/midi/seq/seq.h"
 #include "objects/midi/seq/seq_private.h"
+#include "objects/midi/seq/midifile_recorder.h"
 #include "objects/objects_private.h"
 
 #include "files/files.h"
@@ -55,6 +56,8 @@ symbol *seq_sym(const char *s)
 struct Selectors {
     symbol *addbyte = gensym("addbyte");
     symbol *addbytenow = gensym("addbytenow");
+    symbol *completeat = gensym("completeat");
+    symbol *recorder = gensym("recorder");
     symbol *getevent = gensym("getevent");
     symbol *getnumevents = gensym("getnumevents");
 };
@@ -74,6 +77,15 @@ long call_double(t_midiseq *x, const char *name, double d)
     if (!m || m == (method)method_false)
         return -1;
     return ((t_doublemethod)(void *)m)(x->s_seq, d);
+}
+
+/* midiseq_now, inline for the recording of every message. */
+inline double seq_clock_now(t_midiseq *x)
+{
+    // The clock's scheduler: the one the object was made on, and where its playback runs.
+    double now = 0;
+    scheduler_gettime(x->s_clock ? x->s_clock->c_sched : scheduler_fromobject(x), &now);
+    return now;
 }
 
 void seq_emit(t_midiseq *x, long b)
@@ -255,10 +267,7 @@ void dowrite(t_midiseq *x, symbol *, short ac, atom *av)
 
 double midiseq_now(t_midiseq *x)
 {
-    // The clock's scheduler: the one the object was made on, and where its playback runs.
-    double now = 0;
-    scheduler_gettime(x->s_clock ? x->s_clock->c_sched : scheduler_fromobject(x), &now);
-    return now;
+    return seq_clock_now(x);
 }
 
 long midiseq_numevents(t_midiseq *x)
@@ -277,21 +286,63 @@ __attribute__((noinline)) void look_up_byte_methods(t_midiseq *x)
 {
     x->s_addbyte = object_method_direct_getmethod(x->s_seq, sel().addbyte);
     x->s_addbytenow = object_method_direct_getmethod(x->s_seq, sel().addbytenow);
+    x->s_completeat = object_method_direct_getmethod(x->s_seq, sel().completeat);
+    // A sequence that cannot store what its recorder completes gets every byte through "addbytenow".
+    const method recorder = object_method_direct_getmethod(x->s_seq, sel().recorder);
+    const bool open =
+        x->s_completeat && x->s_completeat != PLIX_METHOD(nullfn) && recorder && recorder != PLIX_METHOD(nullfn);
+    typedef mf_recorder *(*t_recorder)(object *seq);
+    x->s_recorder = open ? ((t_recorder)(void *)recorder)(x->s_seq) : nullptr;
     x->s_addbyte_of = x->s_seq;
+    assert(x->s_addbyte && x->s_addbytenow && x->s_completeat);
 }
 
-/* Called for every byte: the sequence's byte methods are found once for each sequence object. */
+/* Called for every byte: the sequence's byte methods are found once for each sequence object (none of them
+** is null once found). */
 inline void find_byte_methods(t_midiseq *x)
 {
-    if (__builtin_expect(x->s_addbyte_of != x->s_seq || !x->s_addbyte || !x->s_addbytenow, 0))
+    if (__builtin_expect(x->s_addbyte_of != x->s_seq, 0))
         look_up_byte_methods(x);
 }
 
 /* The time of a byte recorded now: ms since recording began, after what was there for "append". */
+inline double record_time_of(t_midiseq *x)
+{
+    return seq_clock_now(x) - x->s_recstart + x->s_recoffset;
+}
+
 double record_time(void *arg)
 {
-    auto *x = (t_midiseq *)arg;
-    return midiseq_now(x) - x->s_recstart + x->s_recoffset;
+    return record_time_of((t_midiseq *)arg);
+}
+
+/* The message the recorder found complete, stored at the time of its last byte: out of line, so that the bytes
+** that complete nothing take a path that saves no registers. */
+__attribute__((noinline)) void store_recorded(t_midiseq *x)
+{
+    typedef long (*t_completeat)(object *seq, double time);
+    ((t_completeat)(void *)x->s_completeat)(x->s_seq, record_time_of(x));
+}
+
+/* A byte arriving now, while recording. The bytes of channel messages go into the sequence's recorder here,
+** and the time is read here when one completes a message, which the sequence then stores: no call a byte,
+** one a message. */
+__attribute__((always_inline)) inline void record_byte(t_midiseq *x, long byte)
+{
+    find_byte_methods(x);
+    if (mf_recorder *r = x->s_recorder) {
+        switch (mf_recorder_quick(r, (unsigned char)(byte & 255))) {
+        case MF_QUICK_TAKEN:
+            return;
+        case MF_QUICK_COMPLETE:
+            store_recorded(x);
+            return;
+        case MF_QUICK_NO:
+            break;
+        }
+    }
+    typedef long (*t_addbytenow)(object *seq, long byte, double (*now)(void *), void *arg);
+    ((t_addbytenow)(void *)x->s_addbytenow)(x->s_seq, byte & 255, record_time, x);
 }
 
 } // namespace
@@ -308,9 +359,7 @@ void midiseq_addbyte(t_midiseq *x, long byte, double time)
 
 void midiseq_addbytenow(t_midiseq *x, long byte)
 {
-    find_byte_methods(x);
-    typedef long (*t_addbytenow)(object *seq, long byte, double (*now)(void *), void *arg);
-    ((t_addbytenow)(void *)x->s_addbytenow)(x->s_seq, byte & 255, record_time, x);
+    record_byte(x, byte);
 }
 
 long midiseq_init(t_midiseq *x, void (*clk)(t_midiseq *))
@@ -340,14 +389,16 @@ void midiseq_int(t_midiseq *x, t_atom_long n)
     if (!x->s_recording)
         return;
     const long b = (long)(n & 255);
-    if (b == 254)   // active sensing
-        return;
-    if (b == 240)
-        x->s_insysex = 1;
-    else if (b == 247 && x->s_insysex)
-        x->s_insysex = 0;
+    if (b >= 240) {   // the system bytes, apart from the data and channel bytes that make up most of a stream
+        if (b == 254)   // active sensing
+            return;
+        if (b == 240)
+            x->s_insysex = 1;
+        else if (b == 247 && x->s_insysex)
+            x->s_insysex = 0;
+    }
     // The clock is read only when the byte completes a message: a message's time is its last byte's.
-    midiseq_addbytenow(x, b);
+    record_byte(x, b);
 }
 
 void midiseq_stop(t_midiseq *x)

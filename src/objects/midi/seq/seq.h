@@ -16,6 +16,7 @@ PLIX_EXTERN_C_BEGIN
 
 struct _clock;
 struct outlet;
+struct mf_recorder;
 
 typedef struct _midiseq {
     object s_ob;
@@ -35,10 +36,12 @@ typedef struct _midiseq {
     double s_speed;               /* real ms per sequence ms */
     double s_position;            /* ms of sequence time */
     double s_recoffset;           /* ms */
-    /* the sequence's "addbyte" and "addbytenow", looked up once for the sequence object s_addbyte_of (a read
-       replaces it) */
+    /* the sequence's "addbyte", "addbytenow" and "completeat" and its "recorder", looked up once for the
+       sequence object s_addbyte_of (a read replaces it) */
     method s_addbyte;
     method s_addbytenow;
+    method s_completeat;
+    struct mf_recorder *s_recorder;   /* null: every byte goes through "addbytenow" */
     object *s_addbyte_of;
     /* "follow": where played bytes go instead of an outlet (its note-on parser); null for "seq" */
     void (*s_emit)(struct _midiseq *x, long byte);

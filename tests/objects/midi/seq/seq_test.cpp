@@ -797,6 +797,27 @@ TEST_F(SeqTest, ASequenceReadAfterRecordingKeepsWhatWasRecorded)
     EXPECT_EQ(read_bytes(path("none.mid")), (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0x03, 0xC0}));
 }
 
+/* A file read while recording replaces the sequence the bytes go to: the message under way goes with the old
+** sequence, and the new one starts with no running status, so a data byte in step with nothing is dropped. */
+TEST_F(SeqTest, RecordingGoesOnIntoASequenceReadMeanwhile)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    write_file(path("one.mid"), std::string(k_recorded_file.begin(), k_recorded_file.end()));
+    seq_send(o, "record");
+    at(o, 1000, "144 60 100 62");   // a note, and the first data byte of one by running status
+    seq_send(o, "read " + path("one.mid"));
+    at(o, 1100, "90 144 64 80 66");
+    at(o, 1200, "70");              // the running status of the new sequence's own note
+    seq_send(o, "stop");
+    scheduler_settime(g_sched, 5000);
+    seq_send(o, "start");
+    run_until(7000);
+    EXPECT_EQ(seq_take(), "5000:144|5000:60|5000:100|5100:144|5100:64|5100:80|5200:144|5200:66|5200:70|5250:128|"
+                          "5250:60|5250:0|5500:144|5500:62|5500:90|5500:144|5500:64|5500:80|5600:240|5600:1|5600:2|"
+                          "5600:247|5600:done");
+}
+
 /* Shifting or scaling what was played leaves what was recorded: a multi-track write holds the messages at the
 ** times they came, the single-track one as they now play; what is recorded afterwards goes to both. */
 TEST_F(SeqTest, ShiftsAndScalingChangeWhatPlaysNotWhatWasRecorded)
