@@ -8,6 +8,9 @@
 #include "graphics/context/jgraphics_internal.h"
 #include "kernel/services/post.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 void prepare_source(t_jgraphics *g, juce::Graphics &gfx, double alpha)
@@ -33,6 +36,64 @@ juce::PathStrokeType stroke_type(const t_jgraphics_state *s, float thickness)
     return juce::PathStrokeType(thickness, join, cap);
 }
 
+/* The path as up to four rectangles on whole pixels under t, none overlapping another: what a fill of it
+   covers is then each of them entirely, as a rectangle fill covers it (the same blend of the same colour on
+   the same pixels), without an edge table. False for any other path, or a transform that is not a plain
+   translation. */
+bool whole_rectangles(const juce::Path &path, const juce::AffineTransform &t, juce::Rectangle<int> *out, int *count)
+{
+    if (t.mat00 != 1.0f || t.mat11 != 1.0f || t.mat01 != 0.0f || t.mat10 != 0.0f)
+        return false;
+    *count = 0;
+    float xs[5] = {}, ys[5] = {};
+    int points = 0;
+    juce::Path::Iterator it(path);
+    while (it.next()) {
+        switch (it.elementType) {
+        case juce::Path::Iterator::startNewSubPath:
+        case juce::Path::Iterator::lineTo: {
+            // A rectangle starts its own sub-path and has four or five points (the last back at the first).
+            if ((it.elementType == juce::Path::Iterator::startNewSubPath) != (points == 0) || points == 5)
+                return false;
+            // Mapped as the renderer maps it: a whole pixel there is a whole pixel here.
+            float x = it.x1, y = it.y1;
+            t.transformPoint(x, y);
+            if (std::floor(x) != x || std::floor(y) != y || std::abs(x) > 1.0e6f || std::abs(y) > 1.0e6f)
+                return false;
+            xs[points] = x, ys[points] = y;
+            ++points;
+            break;
+        }
+        case juce::Path::Iterator::closePath: {
+            if (points == 5 && (xs[4] != xs[0] || ys[4] != ys[0]))
+                return false;
+            if (points < 4 || *count == 4)
+                return false;
+            // Each side along one axis, turning at every corner.
+            const bool across = ys[0] == ys[1];
+            for (int i = 0; i < 4; ++i) {
+                const int j = (i + 1) % 4;
+                const bool horizontal = (i % 2 == 0) == across;
+                if (horizontal ? (ys[i] != ys[j] || xs[i] == xs[j]) : (xs[i] != xs[j] || ys[i] == ys[j]))
+                    return false;
+            }
+            const int x0 = (int)std::min(xs[0], xs[2]), x1 = (int)std::max(xs[0], xs[2]);
+            const int y0 = (int)std::min(ys[0], ys[2]), y1 = (int)std::max(ys[0], ys[2]);
+            const juce::Rectangle<int> r(x0, y0, x1 - x0, y1 - y0);
+            for (int i = 0; i < *count; ++i)
+                if (out[i].intersects(r))
+                    return false;
+            out[(*count)++] = r;
+            points = 0;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return points == 0 && *count > 0;
+}
+
 } // namespace
 
 double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t)
@@ -52,6 +113,15 @@ void jgraphics_fill_preserve_with_alpha(t_jgraphics *g, double alpha)
     if (!gfx)
         return;
     prepare_source(g, *gfx, alpha);
+    juce::Rectangle<int> rects[4];
+    int count = 0;
+    if (g->state->source && g->state->source->getType() == JGRAPHICS_PATTERN_TYPE_SOLID &&
+        gfx->getInternalContext().getPhysicalPixelScaleFactor() == 1.0f &&
+        whole_rectangles(g->path, g->state->base, rects, &count)) {
+        for (int i = 0; i < count; ++i)
+            gfx->fillRect(rects[i]);
+        return;
+    }
     gfx->fillPath(g->path, g->state->base);
 }
 
