@@ -299,8 +299,8 @@ int difference(t_jsurface *a, t_jsurface *b, int *wx, int *wy)
 
 TEST(JDraw, RectanglesOnWholePixelsFillAsTheirPathDoes)
 {
-    // Each case fills the same rectangles through the drawing interface and, as the reference, as one path
-    // straight through the GUI library; the pixels must be the same exactly.
+    // Each case fills rectangles (or the outline of their stroke) through the drawing interface and, as the
+    // reference, the very same path straight through the GUI library; the pixels must be the same exactly.
     struct Rect {
         double x, y, w, h;
     };
@@ -310,16 +310,22 @@ TEST(JDraw, RectanglesOnWholePixelsFillAsTheirPathDoes)
         double alpha;
         int rule;            // 0 non-zero winding, 1 even-odd
         double dx, dy;       // user translation
+        double stroke;       // the stroke's outline is filled instead, when above 0
     } cases[] = {
-        {"one opaque", {{3, 4, 20, 10}}, 1.0, 0, 0, 0},
-        {"one translucent", {{3, 4, 20, 10}}, 0.4, 0, 0, 0},
-        {"two bars apart", {{0, 0, 40, 3}, {0, 17, 40, 3}}, 0.7, 0, 0, 0},
-        {"touching", {{5, 5, 10, 10}, {15, 5, 10, 10}}, 0.5, 1, 0, 0},
-        {"moved by the user transform", {{1, 1, 12, 6}}, 0.6, 0, 7, 9},
-        {"half-pixel edges", {{2.5, 3, 10, 8.5}}, 0.8, 0, 0, 0},
-        {"overlapping, even-odd", {{5, 5, 20, 10}, {10, 8, 20, 10}}, 0.9, 1, 0, 0},
-        {"overlapping, non-zero", {{5, 5, 20, 10}, {10, 8, 20, 10}}, 0.5, 0, 0, 0},
-        {"moved by half a pixel", {{1, 1, 12, 6}}, 0.6, 0, 0.5, 0},
+        {"one opaque", {{3, 4, 20, 10}}, 1.0, 0, 0, 0, 0},
+        {"one translucent", {{3, 4, 20, 10}}, 0.4, 0, 0, 0, 0},
+        {"two bars apart", {{0, 0, 40, 3}, {0, 17, 40, 3}}, 0.7, 0, 0, 0, 0},
+        {"touching", {{5, 5, 10, 10}, {15, 5, 10, 10}}, 0.5, 1, 0, 0, 0},
+        {"moved by the user transform", {{1, 1, 12, 6}}, 0.6, 0, 7, 9, 0},
+        {"half-pixel edges", {{2.5, 3, 10, 8.5}}, 0.8, 0, 0, 0, 0},
+        {"overlapping, even-odd", {{5, 5, 20, 10}, {10, 8, 20, 10}}, 0.9, 1, 0, 0, 0},
+        {"overlapping, non-zero", {{5, 5, 20, 10}, {10, 8, 20, 10}}, 0.5, 0, 0, 0, 0},
+        {"moved by half a pixel", {{1, 1, 12, 6}}, 0.6, 0, 0.5, 0, 0},
+        {"nested, even-odd: a frame", {{4, 4, 30, 20}, {8, 6, 10, 10}}, 0.7, 1, 0, 0, 0},
+        {"nested, non-zero, same way round: filled whole", {{4, 4, 30, 20}, {8, 6, 10, 10}}, 0.7, 0, 0, 0, 0},
+        {"a stroked outline on whole pixels", {{5, 5, 30, 16}}, 0.8, 0, 0, 0, 2},
+        {"a stroked outline across pixels", {{5, 5, 30, 16}}, 0.8, 0, 0, 0, 1},
+        {"a thick stroked outline", {{6, 6, 24, 14}}, 0.5, 1, 1, 1, 4},
     };
     for (const Case &k : cases) {
         Canvas ours(48, 32), ref(48, 32);
@@ -328,17 +334,24 @@ TEST(JDraw, RectanglesOnWholePixelsFillAsTheirPathDoes)
         jgraphics_translate(ours.g, k.dx, k.dy);
         jgraphics_set_fill_rule(ours.g, k.rule);
         jgraphics_set_source_rgba(ours.g, 0.9, 0.2, 0.4, k.alpha);
-        juce::Path path;
-        for (const Rect &r : k.rects) {
+        for (const Rect &r : k.rects)
             jgraphics_rectangle(ours.g, r.x, r.y, r.w, r.h);
-            path.addRectangle((float)(r.x + k.dx), (float)(r.y + k.dy), (float)r.w, (float)r.h);
+        if (k.stroke > 0) {
+            t_jpath *shape = jgraphics_copy_path(ours.g);
+            t_jpath *outline = jgraphics_path_createstroked(shape, k.stroke, 0, 0);
+            jgraphics_new_path(ours.g);
+            jgraphics_identity_matrix(ours.g);   // the outline is made from the path as it stands
+            jgraphics_append_path(ours.g, outline);
+            jgraphics_path_destroy(outline);
+            jgraphics_path_destroy(shape);
         }
-        jgraphics_fill(ours.g);
+        juce::Path path = ours.g->path;
         path.setUsingNonZeroWinding(k.rule == 0);
+        jgraphics_fill(ours.g);
         {
             juce::Graphics gfx(*jgraphics_image_from_surface(ref.s));
             gfx.setColour(ours.g->state->colour);   // the colour the interface made of the source
-            gfx.fillPath(path);
+            gfx.fillPath(path, ours.g->state->base);
         }
         int x = 0, y = 0;
         EXPECT_EQ(difference(ours.s, ref.s, &x, &y), 0) << k.what << " at (" << x << ", " << y << ")";
