@@ -1,9 +1,8 @@
 /*
-** The kept pictures of small curved fills, found by what decides their pixels: the path's elements, its winding
-** rule, the fill colour and the transform under which it is filled. Invariants: a picture holds one fill of its
-** shape on transparent pixels, placed so that drawing it at its whole-pixel origin blends each pixel as the
-** fill does (one premultiplied source blended over the pixel); at most kMaxPictures are kept, the least
-** recently drawn going first; the table is used from the main thread only and goes at the library's shut-down.
+** The kept pictures of small curved fills, found by what decides their pixels: the path's elements, the winding
+** rule, the fill colour and the transform. Invariants: a picture holds one fill on transparent pixels, so that
+** drawn at its whole-pixel origin it blends each pixel as the fill does; at most kMaxPictures are kept, the
+** least recently drawn going first; the table is the main thread's and goes at the GUI library's shut-down.
 */
 #include "graphics/drawing/jfillkept.h"
 

@@ -1,9 +1,8 @@
 /*
 ** Fills of small curved shapes drawn from kept pictures. A shape filled in one plain colour under one transform
-** makes the same pixels at every whole-pixel place it is drawn, so the picture of its first fill is drawn for
-** the later ones: the inlets of a hundred boxes, in the colour they share, are rasterised once. The fill is the
-** plain fill (jgraphics_fill) whenever that cannot hold: another source, a scaled device, a large or straight
-** shape, another thread.
+** makes the same pixels at every whole-pixel place, so the picture of its first fill is drawn for the later
+** ones (the inlets of a hundred boxes in the colour they share are rasterised once). Anything a picture cannot
+** stand for (another source, a scaled device, a large or straight shape, another thread) is filled plainly.
 */
 #ifndef PLIX_GRAPHICS_DRAWING_JFILLKEPT_H
 #define PLIX_GRAPHICS_DRAWING_JFILLKEPT_H
