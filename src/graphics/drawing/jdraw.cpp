@@ -8,6 +8,9 @@
 #include "graphics/context/jgraphics_internal.h"
 #include "kernel/services/post.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 void prepare_source(t_jgraphics *g, juce::Graphics &gfx, double alpha)
@@ -33,6 +36,104 @@ juce::PathStrokeType stroke_type(const t_jgraphics_state *s, float thickness)
     return juce::PathStrokeType(thickness, join, cap);
 }
 
+/* The path as up to four rectangles on whole pixels under t, none overlapping another, or as the frame
+   between two nested rectangles that the winding rule leaves hollow: what a fill of it covers is then each
+   rectangle (or each side of the frame) entirely, as a rectangle fill covers it (the same blend of the same
+   colour on the same pixels), without an edge table. False for any other path, or a transform that is not a
+   plain translation. */
+bool whole_rectangles(const juce::Path &path, const juce::AffineTransform &t, juce::Rectangle<int> *out, int *count)
+{
+    if (t.mat00 != 1.0f || t.mat11 != 1.0f || t.mat01 != 0.0f || t.mat10 != 0.0f)
+        return false;
+    *count = 0;
+    bool clockwise[4] = {};
+    constexpr int kMaxPoints = 8;   // a stroke's outline starts its rings part way along a side
+    float xs[kMaxPoints] = {}, ys[kMaxPoints] = {};
+    int points = 0;
+    juce::Path::Iterator it(path);
+    while (it.next()) {
+        switch (it.elementType) {
+        case juce::Path::Iterator::startNewSubPath:
+        case juce::Path::Iterator::lineTo: {
+            if ((it.elementType == juce::Path::Iterator::startNewSubPath) != (points == 0) || points == kMaxPoints)
+                return false;
+            // Mapped as the renderer maps it: a whole pixel there is a whole pixel here.
+            float x = it.x1, y = it.y1;
+            t.transformPoint(x, y);
+            if (std::floor(x) != x || std::floor(y) != y || std::abs(x) > 1.0e6f || std::abs(y) > 1.0e6f)
+                return false;
+            xs[points] = x, ys[points] = y;
+            ++points;
+            break;
+        }
+        case juce::Path::Iterator::closePath: {
+            if (*count == 4)
+                return false;
+            // A point between two others on the same vertical or horizontal line changes no pixel (a spike
+            // out and back along a line adds edges that cancel): the ring without them must be four corners.
+            for (bool again = true; again && points > 0;) {
+                again = false;
+                for (int i = 0; i < points && points > 0; ++i) {
+                    const int a = (i + points - 1) % points, b = (i + 1) % points;
+                    const bool same = xs[a] == xs[i] && ys[a] == ys[i];
+                    if (same || (xs[a] == xs[i] && xs[i] == xs[b]) || (ys[a] == ys[i] && ys[i] == ys[b])) {
+                        for (int j = i; j + 1 < points; ++j)
+                            xs[j] = xs[j + 1], ys[j] = ys[j + 1];
+                        --points;
+                        again = true;
+                        break;
+                    }
+                }
+            }
+            if (points != 4)
+                return false;
+            // Each side along one axis, turning at every corner.
+            const bool across = ys[0] == ys[1];
+            for (int i = 0; i < 4; ++i) {
+                const int j = (i + 1) % 4;
+                const bool horizontal = (i % 2 == 0) == across;
+                if (horizontal ? (ys[i] != ys[j] || xs[i] == xs[j]) : (xs[i] != xs[j] || ys[i] == ys[j]))
+                    return false;
+            }
+            const int x0 = (int)std::min(xs[0], xs[2]), x1 = (int)std::max(xs[0], xs[2]);
+            const int y0 = (int)std::min(ys[0], ys[2]), y1 = (int)std::max(ys[0], ys[2]);
+            clockwise[*count] = (xs[1] - xs[0]) * (ys[2] - ys[1]) - (ys[1] - ys[0]) * (xs[2] - xs[1]) > 0;
+            out[(*count)++] = juce::Rectangle<int>(x0, y0, x1 - x0, y1 - y0);
+            points = 0;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    if (points != 0 || *count == 0)
+        return false;
+    bool overlap = false;
+    for (int i = 0; i < *count; ++i)
+        for (int j = i + 1; j < *count; ++j)
+            overlap = overlap || out[i].intersects(out[j]);
+    if (!overlap)
+        return true;
+    // A frame (a stroked rectangle's outline): two rectangles, one inside the other, the inner one a hole.
+    if (*count != 2)
+        return false;
+    const int o = out[0].contains(out[1]) ? 0 : 1;
+    const juce::Rectangle<int> outer = out[o], inner = out[1 - o];
+    if (!outer.contains(inner) || outer == inner || (path.isUsingNonZeroWinding() && clockwise[0] == clockwise[1]))
+        return false;
+    const juce::Rectangle<int> sides[4] = {
+        {outer.getX(), outer.getY(), outer.getWidth(), inner.getY() - outer.getY()},
+        {outer.getX(), inner.getBottom(), outer.getWidth(), outer.getBottom() - inner.getBottom()},
+        {outer.getX(), inner.getY(), inner.getX() - outer.getX(), inner.getHeight()},
+        {inner.getRight(), inner.getY(), outer.getRight() - inner.getRight(), inner.getHeight()},
+    };
+    *count = 0;
+    for (const juce::Rectangle<int> &r : sides)
+        if (!r.isEmpty())
+            out[(*count)++] = r;
+    return *count > 0;
+}
+
 } // namespace
 
 double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t)
@@ -52,6 +153,15 @@ void jgraphics_fill_preserve_with_alpha(t_jgraphics *g, double alpha)
     if (!gfx)
         return;
     prepare_source(g, *gfx, alpha);
+    juce::Rectangle<int> rects[4];
+    int count = 0;
+    if (g->state->source && g->state->source->getType() == JGRAPHICS_PATTERN_TYPE_SOLID &&
+        gfx->getInternalContext().getPhysicalPixelScaleFactor() == 1.0f &&
+        whole_rectangles(g->path, g->state->base, rects, &count)) {
+        for (int i = 0; i < count; ++i)
+            gfx->fillRect(rects[i]);
+        return;
+    }
     gfx->fillPath(g->path, g->state->base);
 }
 

@@ -3,9 +3,15 @@
 // operations' rounding.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "graphics/drawing/jdraw.h"
+#include "graphics/drawing/jfillkept.h"
+#include "graphics/paths/jpath.h"
 #include "graphics/gfx_testing.h"
 #include "postcapture.h"
 
@@ -263,6 +269,173 @@ TEST(JDraw, APictureOfShapesDrawsWhereItSays)
     EXPECT_TRUE(gfxtest::near(c.s, 66, 6, juce::Colours::white));   // outside the ellipse, in its box
     EXPECT_TRUE(gfxtest::near(c.s, 60, 67, juce::Colours::black, 60));   // the curve's middle (60, 67.5)
     EXPECT_LT(gfxtest::pixel(c.s, 10, 20).getRed(), gfxtest::pixel(c.s, 50, 20).getRed());   // the gradient rises
+}
+
+/* A background of many colours, some translucent, that a fill is blended over: the same in every canvas. */
+void paint_background(t_jsurface *s)
+{
+    juce::Image *im = jgraphics_image_from_surface(s);
+    for (int y = 0; y < im->getHeight(); ++y)
+        for (int x = 0; x < im->getWidth(); ++x)
+            im->setPixelAt(x, y, juce::Colour((juce::uint8)(x * 7), (juce::uint8)(y * 11), (juce::uint8)(x * y),
+                                              (juce::uint8)(x % 3 ? 255 : 140)));
+}
+
+/* How far apart two surfaces are at their worst channel, and where. */
+int difference(t_jsurface *a, t_jsurface *b, int *wx, int *wy)
+{
+    int worst = 0;
+    juce::Image *ia = jgraphics_image_from_surface(a), *ib = jgraphics_image_from_surface(b);
+    for (int y = 0; y < ia->getHeight(); ++y)
+        for (int x = 0; x < ia->getWidth(); ++x) {
+            const juce::PixelARGB p = ia->getPixelAt(x, y).getPixelARGB(), q = ib->getPixelAt(x, y).getPixelARGB();
+            for (int d : {p.getAlpha() - q.getAlpha(), p.getRed() - q.getRed(), p.getGreen() - q.getGreen(),
+                          p.getBlue() - q.getBlue()})
+                if (std::abs(d) > worst)
+                    worst = std::abs(d), *wx = x, *wy = y;
+        }
+    return worst;
+}
+
+TEST(JDraw, RectanglesOnWholePixelsFillAsTheirPathDoes)
+{
+    // Each case fills rectangles (or the outline of their stroke) through the drawing interface and, as the
+    // reference, the very same path straight through the GUI library; the pixels must be the same exactly.
+    struct Rect {
+        double x, y, w, h;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Rect> rects;
+        double alpha;
+        int rule;            // 0 non-zero winding, 1 even-odd
+        double dx, dy;       // user translation
+        double stroke;       // the stroke's outline is filled instead, when above 0
+    } cases[] = {
+        {"one opaque", {{3, 4, 20, 10}}, 1.0, 0, 0, 0, 0},
+        {"one translucent", {{3, 4, 20, 10}}, 0.4, 0, 0, 0, 0},
+        {"two bars apart", {{0, 0, 40, 3}, {0, 17, 40, 3}}, 0.7, 0, 0, 0, 0},
+        {"touching", {{5, 5, 10, 10}, {15, 5, 10, 10}}, 0.5, 1, 0, 0, 0},
+        {"moved by the user transform", {{1, 1, 12, 6}}, 0.6, 0, 7, 9, 0},
+        {"half-pixel edges", {{2.5, 3, 10, 8.5}}, 0.8, 0, 0, 0, 0},
+        {"overlapping, even-odd", {{5, 5, 20, 10}, {10, 8, 20, 10}}, 0.9, 1, 0, 0, 0},
+        {"overlapping, non-zero", {{5, 5, 20, 10}, {10, 8, 20, 10}}, 0.5, 0, 0, 0, 0},
+        {"moved by half a pixel", {{1, 1, 12, 6}}, 0.6, 0, 0.5, 0, 0},
+        {"nested, even-odd: a frame", {{4, 4, 30, 20}, {8, 6, 10, 10}}, 0.7, 1, 0, 0, 0},
+        {"nested, non-zero, same way round: filled whole", {{4, 4, 30, 20}, {8, 6, 10, 10}}, 0.7, 0, 0, 0, 0},
+        {"a stroked outline on whole pixels", {{5, 5, 30, 16}}, 0.8, 0, 0, 0, 2},
+        {"a stroked outline across pixels", {{5, 5, 30, 16}}, 0.8, 0, 0, 0, 1},
+        {"a thick stroked outline", {{6, 6, 24, 14}}, 0.5, 1, 1, 1, 4},
+    };
+    for (const Case &k : cases) {
+        Canvas ours(48, 32), ref(48, 32);
+        paint_background(ours.s);
+        paint_background(ref.s);
+        jgraphics_translate(ours.g, k.dx, k.dy);
+        jgraphics_set_fill_rule(ours.g, k.rule);
+        jgraphics_set_source_rgba(ours.g, 0.9, 0.2, 0.4, k.alpha);
+        for (const Rect &r : k.rects)
+            jgraphics_rectangle(ours.g, r.x, r.y, r.w, r.h);
+        if (k.stroke > 0) {
+            t_jpath *shape = jgraphics_copy_path(ours.g);
+            t_jpath *outline = jgraphics_path_createstroked(shape, k.stroke, 0, 0);
+            jgraphics_new_path(ours.g);
+            jgraphics_identity_matrix(ours.g);   // the outline is made from the path as it stands
+            jgraphics_append_path(ours.g, outline);
+            jgraphics_path_destroy(outline);
+            jgraphics_path_destroy(shape);
+        }
+        juce::Path path = ours.g->path;
+        path.setUsingNonZeroWinding(k.rule == 0);
+        jgraphics_fill(ours.g);
+        {
+            juce::Graphics gfx(*jgraphics_image_from_surface(ref.s));
+            gfx.setColour(ours.g->state->colour);   // the colour the interface made of the source
+            gfx.fillPath(path, ours.g->state->base);
+        }
+        int x = 0, y = 0;
+        EXPECT_EQ(difference(ours.s, ref.s, &x, &y), 0) << k.what << " at (" << x << ", " << y << ")";
+    }
+}
+
+TEST(JDraw, KeptFillsDrawWhatThePlainFillDraws)
+{
+    // The same small shapes at several whole-pixel places (the graphics object's origin moved, as a box's
+    // component is): the first fill of each is rasterised, the later ones drawn from its picture.
+    struct Shape {
+        const char *what;
+        void (*build)(t_jgraphics *);
+        double alpha;
+    } shapes[] = {
+        {"circle", [](t_jgraphics *g) { jgraphics_ellipse(g, 2.5, 3, 7, 7); }, 1.0},
+        {"translucent half disc",
+         [](t_jgraphics *g) {
+             jgraphics_arc(g, 6, 6.5, 3.5, 0, 3.14159265358979);
+             jgraphics_close_path(g);
+         },
+         0.55},
+        {"rounded rectangle", [](t_jgraphics *g) { jgraphics_rectangle_rounded(g, 1, 1, 14, 9, 4, 4); }, 0.8},
+    };
+    const int places[][2] = {{0, 0}, {17, 3}, {40, 21}, {3, 30}};
+    for (const Shape &k : shapes)
+        for (bool asPath : {false, true}) {
+            Canvas ours(64, 48), ref(64, 48);
+            paint_background(ours.s);
+            paint_background(ref.s);
+            const long reusesBefore = jgraphics_fill_kept_reuses();
+            for (const auto &at : places) {
+                for (Canvas *c : {&ours, &ref}) {
+                    c->s->graphics->saveState();
+                    c->s->graphics->setOrigin(at[0], at[1]);
+                    jgraphics_set_source_rgba(c->g, 0.1, 0.6, 0.3, k.alpha);
+                    k.build(c->g);
+                }
+                if (asPath) {
+                    t_jpath *shape = jgraphics_copy_path(ours.g);
+                    jgraphics_new_path(ours.g);
+                    jgraphics_fill_kept_path(ours.g, shape);
+                    jgraphics_path_destroy(shape);
+                } else {
+                    jgraphics_fill_kept(ours.g);
+                }
+                jgraphics_fill(ref.g);
+                EXPECT_TRUE(ours.g->path.isEmpty()) << k.what;
+                for (Canvas *c : {&ours, &ref})
+                    c->s->graphics->restoreState();
+            }
+            EXPECT_GE(jgraphics_fill_kept_reuses() - reusesBefore, (long)std::size(places) - 1)
+                << k.what << ": each later place is drawn from the first one's picture";
+            int x = 0, y = 0;
+            // A picture's shape is flattened at its own offset, where the curve's points round a little
+            // differently in single precision: an anti-aliased edge pixel may differ by a few levels (a wrong
+            // place, colour or opacity differs by far more).
+            EXPECT_LE(difference(ours.s, ref.s, &x, &y), 3) << k.what << " at (" << x << ", " << y << ")";
+            gfxtest::write_png(ours.s, std::string("kept-fill-") + (asPath ? "path-" : "") + k.what);
+        }
+}
+
+TEST(JDraw, KeptFillsFallBackToThePlainFillOutsideWhatAPictureCanStandFor)
+{
+    // A gradient source, a large shape and a straight one are filled the plain way: no picture is made.
+    Canvas c(120, 80);
+    const long kept = jgraphics_fill_kept_count(), reuses = jgraphics_fill_kept_reuses();
+    t_jpattern *grad = jgraphics_pattern_create_linear(0, 0, 10, 0);
+    jgraphics_pattern_add_color_stop_rgba(grad, 0, 0, 0, 1, 1);
+    jgraphics_pattern_add_color_stop_rgba(grad, 1, 1, 0, 0, 1);
+    jgraphics_set_source(c.g, grad);
+    jgraphics_pattern_destroy(grad);
+    jgraphics_ellipse(c.g, 1, 1, 8, 8);
+    jgraphics_fill_kept(c.g);
+    jgraphics_set_source_rgba(c.g, 0, 0, 1, 1);
+    jgraphics_ellipse(c.g, 10, 10, 100, 60);
+    jgraphics_fill_kept(c.g);
+    jgraphics_rectangle(c.g, 1, 1, 5, 5);
+    jgraphics_fill_kept(c.g);
+    EXPECT_EQ(jgraphics_fill_kept_count(), kept);
+    EXPECT_EQ(jgraphics_fill_kept_reuses(), reuses);
+    EXPECT_TRUE(gfxtest::near(c.s, 60, 40, gfxtest::blue));   // the large ellipse was filled all the same
+    EXPECT_TRUE(gfxtest::near(c.s, 3, 3, gfxtest::blue));
+    EXPECT_TRUE(c.g->path.isEmpty());
 }
 
 } // namespace

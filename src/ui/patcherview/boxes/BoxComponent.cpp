@@ -9,6 +9,7 @@
 
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/drawing/jdraw.h"
+#include "graphics/drawing/jfillkept.h"
 #include "graphics/paths/jpath.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/containers/hashtab.h"
@@ -675,6 +676,9 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
     t_rect r = getBoxRect();
     if (box->b_paintoverchildren)
         callPaintMethod(g, jg, s_paintoverchildren);
+    // Read once for the outline and the frame: each read looks the name up and copies the view's value.
+    const juce::var autolock = canvas.getHost().getViewAttribute("autolockunselected");
+    paintingAutolock = &autolock;
     paintSelectionOutline(jg, r);
 
     t_jboxdrawparams p;
@@ -715,15 +719,21 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
         jgraphics_set_source_jrgba(jg, &gold);
         jgraphics_fill(jg);
     }
+    paintingAutolock = nullptr;
     patcherview_set_jgraphics(view, before);
     jgraphics_destroy(jg);
+}
+
+juce::var BoxComponent::autolockAttribute() const
+{
+    return paintingAutolock ? *paintingAutolock : canvas.getHost().getViewAttribute("autolockunselected");
 }
 
 void BoxComponent::paintSelectionOutline(t_jgraphics *jg, const t_rect &r)
 {
     const bool guarded = answers_true(box, s_selection_aware) && !answers_true(view, s_istarget, box);
     const bool busy = canvas.isGestureInProgress();
-    const juce::var al = canvas.getHost().getViewAttribute("autolockunselected");
+    const juce::var al = autolockAttribute();
     const bool autolock = !al.isVoid() && (bool)al;
     const bool selected = isSelected();
     const bool draw = !guarded && !busy &&
@@ -802,12 +812,14 @@ void BoxComponent::paintInletsOutlets(t_jgraphics *jg, const t_jboxdrawparams &,
 {
     const bool locked = canvas.getLocked(), presentation = canvas.getPresentation();
     const bool hilite = hilitedInlet >= 0 || hilitedOutlet >= 0;
+    const juce::var al = autolockAttribute();
+    // What autoLockApplies() answers, from the value read for this paint.
+    const bool autolockApplies = (int)al != 0 && !refusesAutoLockUnselected();
     bool showUnconnected = !locked || box->b_drawiolocked;
-    if (showUnconnected && autoLockApplies() && !isSelected() && !hoverOutline && !inspectorButton && !hilite)
+    if (showUnconnected && autolockApplies && !isSelected() && !hoverOutline && !inspectorButton && !hilite)
         showUnconnected = false;
     if (presentation || !(showUnconnected || hilite))
         return;
-    const juce::var al = canvas.getHost().getViewAttribute("autolockunselected");
     const bool autolock = !al.isVoid() && (bool)al;
     const bool hovered = mouseOver && !canvas.isGestureInProgress() && !autolock;
     const bool whole = hovered || hilite;
@@ -838,10 +850,9 @@ void BoxComponent::paintInletsOutlets(t_jgraphics *jg, const t_jboxdrawparams &,
             kept = IoShape{x, y, w, h, wh, outlet, jgraphics_copy_path(jg)};
             jgraphics_restore(jg);
         }
-        jgraphics_new_path(jg);
-        jgraphics_append_path(jg, kept.path);
         jgraphics_set_source_jrgba(jg, &c);
-        jgraphics_fill(jg);
+        // Every box of a kind has the same inlets in the colour the boxes share: one raster serves them all.
+        jgraphics_fill_kept_path(jg, kept.path);
     };
 
     std::vector<char> connected;

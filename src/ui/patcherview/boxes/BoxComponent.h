@@ -250,6 +250,8 @@ private:
     void invalidateBGIfChanged(const t_jboxdrawparams &params);
     void invalidateFrameIfChanged(const t_jboxdrawparams &params);
     bool autoLockApplies();
+    /* The view's "autolockunselected": the value read for the paint under way, else read now. */
+    juce::var autolockAttribute() const;
     void placeContained();
     /* Makes the text field component when the box has a text field and none is made yet. */
     void makeTextfieldComponent();
@@ -304,6 +306,7 @@ private:
     };
     std::vector<IoShape> ioShapes;
     int bgDraws = 0, frameDraws = 0;
+    const juce::var *paintingAutolock = nullptr;   // set for the length of paintOverChildren
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BoxComponent)
 };

@@ -88,8 +88,19 @@ void PatcherContentComponent::paint(juce::Graphics &g)
     }
     if (deviceShown) {
         g.setColour(colour.contrasting(0.7f));
-        g.drawRect(area.getX() - 1, area.getY() - 1, juce::jmax(0, area.getWidth() + 2),
-                   juce::jmax(0, area.getHeight() + 2), 1);
+        const juce::Rectangle<int> frame(area.getX() - 1, area.getY() - 1, juce::jmax(0, area.getWidth() + 2),
+                                         juce::jmax(0, area.getHeight() + 2));
+        if (frame.getWidth() > 2 && frame.getHeight() > 2 &&
+            g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f) {
+            // The frame's four sides as rectangles: the same pixels with the same blend, without an edge table
+            // as tall as the whole device area built for every repaint of a strip of it.
+            g.fillRect(frame.getX(), frame.getY(), frame.getWidth(), 1);
+            g.fillRect(frame.getX(), frame.getBottom() - 1, frame.getWidth(), 1);
+            g.fillRect(frame.getX(), frame.getY() + 1, 1, frame.getHeight() - 2);
+            g.fillRect(frame.getRight() - 1, frame.getY() + 1, 1, frame.getHeight() - 2);
+        } else {
+            g.drawRect(frame, 1);
+        }
     }
 }
 

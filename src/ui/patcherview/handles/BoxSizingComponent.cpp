@@ -139,7 +139,16 @@ void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
     g.fillRect(juce::Rectangle<float>(0.5f, 0.5f, s - 1.0f, s - 1.0f));
     g.setColour(juce::Colours::black.withAlpha(presentation ? 1.0f : 0.5f));
     const int whole = (int)s;
-    if ((float)whole == s)
+    if ((float)whole == s && whole > 2 && transform.isIdentity() &&
+        g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f) {
+        // Whole pixels under a plain translation: the four sides a frame of rectangles is made of, each filled
+        // as a rectangle, cover the pixels that frame's list covers, with the same blend, without the list's
+        // edge table built and sorted for every handle at every paint.
+        g.fillRect(0, 0, whole, 1);
+        g.fillRect(0, whole - 1, whole, 1);
+        g.fillRect(0, 1, 1, whole - 2);
+        g.fillRect(whole - 1, 1, 1, whole - 2);
+    } else if ((float)whole == s)
         g.drawRect(0, 0, whole, whole, 1);  // whole pixels: four plain rectangle fills
     else
         g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, s, s), 1.0f);
