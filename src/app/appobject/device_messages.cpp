@@ -18,6 +18,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
+#include "kernel/objects/dispatch.h"
 
 #include <cassert>
 #include <cstdint>

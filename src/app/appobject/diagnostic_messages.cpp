@@ -35,6 +35,7 @@
 #include "kernel/system/systime.h"
 #include "kernel/text/jsonwriter.h"
 #include "kernel/threads/systhread.h"
+#include "kernel/objects/dispatch.h"
 
 #include <sys/utsname.h>
 

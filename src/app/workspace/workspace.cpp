@@ -27,6 +27,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/containers/atomarray.h"
 #include "platform/platform_files.h"
+#include "kernel/symbols/atom.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -34,6 +35,7 @@
 
 #include <cassert>
 #include <string>
+#include <cstring>
 
 
 namespace {

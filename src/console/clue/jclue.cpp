@@ -32,6 +32,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
+#include "files/files.h"
 
 #include <algorithm>
 #include <cassert>

@@ -36,6 +36,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
+#include "kernel/attributes/objattr.h"
 
 #include <algorithm>
 #include <cassert>

@@ -44,6 +44,8 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
+#include "kernel/symbols/typedcall.h"
+#include "kernel/ports/outlet.h"
 
 #include <algorithm>
 #include <cassert>

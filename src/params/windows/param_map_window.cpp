@@ -50,6 +50,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
+#include "data/boxtext/boxtext.h"
 
 #include <algorithm>
 #include <cassert>

@@ -31,6 +31,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
+#include "kernel/objects/dispatch.h"
 
 #include <algorithm>
 #include <cstring>

@@ -34,6 +34,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/objects/obex.h"
 
 #include <cassert>
 #include <cstring>

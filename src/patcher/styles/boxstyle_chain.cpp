@@ -31,6 +31,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "patcher/patcher_document.h"
 
 #include <algorithm>
 #include <cassert>

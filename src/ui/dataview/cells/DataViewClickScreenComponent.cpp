@@ -6,6 +6,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "ui/dataview/view/DataViewComponent.h"
+#include "kernel/objects/dispatch.h"
 
 DataViewClickScreenComponent::DataViewClickScreenComponent(DataViewComponent &table, object *t)
     : target(t)

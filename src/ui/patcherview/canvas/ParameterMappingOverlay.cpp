@@ -23,6 +23,9 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/keys/MappingSeams.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
+#include "patcher/patcher_services.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/attributes/objattr.h"
 
 #include <algorithm>
 #include <cassert>

@@ -16,6 +16,7 @@
 #include "ui/patcherview/canvas/CanvasInputSource.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
+#include "patcher/patcher_editing.h"
 
 #include <cassert>
 

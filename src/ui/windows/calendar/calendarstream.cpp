@@ -20,6 +20,7 @@
 #include "patcher/patcher_boxes.h"
 #include "ui/windows/calendar/CalendarStreamComponent.h"
 #include "ui/windows/calendar/CalendarStreamGroups.h"
+#include "kernel/attributes/objattr.h"
 
 #include <cassert>
 #include <cstddef>

@@ -31,6 +31,7 @@
 #include "ui/dataview/lists/HierarchicalListBox.h"
 #include "ui/services/commands/commands.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
+#include "kernel/services/post.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
