@@ -1081,6 +1081,13 @@ t_dictionary_entry *dictionary_getentry(t_dictionary *d, symbol *key) { return f
 
 long dictionary_hasentry(t_dictionary *d, symbol *key) { return find(d, key) ? 1 : 0; }
 
+void dictionary_prefetchkey(t_dictionary *d, symbol *key)
+{
+    // A dictionary not indexed yet finds its keys in its short list, which needs nothing asked for.
+    if (d && key && indexed(d))
+        hashtab_prefetchkey(table_now(d), key, 0);
+}
+
 long dictionary_entryisstring(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = find(d, key);

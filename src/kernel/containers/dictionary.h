@@ -102,6 +102,8 @@ t_plixerr dictionary_getdefatoms(t_dictionary *d, symbol *key, long *argc, atom 
 t_plixerr dictionary_copydefatoms(t_dictionary *d, symbol *key, long *argc, atom **argv, atom *def);
 long dictionary_hasentry(t_dictionary *d, symbol *key);
 t_dictionary_entry *dictionary_getentry(t_dictionary *d, symbol *key);   /* the key's entry, or null */
+/* Asks for the memory a look-up or a store of key reads first, ahead of it; reads nothing else, changes nothing. */
+void dictionary_prefetchkey(t_dictionary *d, symbol *key);
 long dictionary_entryisstring(t_dictionary *d, symbol *key);
 long dictionary_entryisatomarray(t_dictionary *d, symbol *key);
 long dictionary_entryisdictionary(t_dictionary *d, symbol *key);

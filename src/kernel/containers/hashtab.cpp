@@ -673,6 +673,32 @@ t_plixerr hashtab_getkeys(t_hashtab *x, long *kc, symbol ***kv)
     return PLIX_ERR_NONE;
 }
 
+t_atom_long hashtab_getvalues(t_hashtab *x, object **into, t_atom_long capacity)
+{
+    if (!x || !x->slots)
+        return 0;
+    t_atom_long live = 0;
+    Hold h(x);
+    // As a visit does: the slots ahead and the next of a chain are asked for before they are read.
+    constexpr t_atom_long ahead = 8;
+    for (t_atom_long i = 0; i < x->slotcount; i++) {
+        if (i + ahead < x->slotcount)
+            if (Entry *later = heads(x)[i + ahead])
+                __builtin_prefetch(later);
+        for (Entry *e = heads(x)[i]; e; e = e->next) {
+            if (e->next)
+                __builtin_prefetch(e->next);
+            if (e->dead)
+                continue;
+            if (into && live < capacity)
+                into[live] = e->value;
+            ++live;
+        }
+    }
+    assert(live == (t_atom_long)table_of(x)->live);
+    return live;
+}
+
 // --- removing ------------------------------------------------------------------------------------------
 
 t_plixerr hashtab_delete(t_hashtab *x, symbol *key)

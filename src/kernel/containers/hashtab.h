@@ -75,6 +75,9 @@ long hashtab_getkeyflags(t_hashtab *x, symbol *key);
 /* With *kc 0 or *kv null the call allocates the array (free it with sysmem_freeptr); else *kc is the
 ** capacity of *kv. *kc receives the number of keys written. */
 t_plixerr hashtab_getkeys(t_hashtab *x, long *kc, symbol ***kv);
+/* The values of up to capacity live entries into into, in the order a visit meets them, read under one hold of the
+** table's lock (no callback runs). Answers the count of live entries: more than capacity when some did not fit. */
+t_atom_long hashtab_getvalues(t_hashtab *x, object **into, t_atom_long capacity);
 
 /* Removing: 0 when the key was found, else -1. */
 t_plixerr hashtab_delete(t_hashtab *x, symbol *key);

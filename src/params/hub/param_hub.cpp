@@ -480,22 +480,26 @@ void valuechanged_qfn(t_param_hub *x)
 
 namespace hub_private {
 
-static long collect_record(t_hashtab_entry *e, std::vector<t_param_object *> *into)
-{
-    // The name table holds records only (the load function is its one writer).
-    if (e && e->value)
-        into->push_back((t_param_object *)e->value);
-    return 0;
-}
-
-/* The records of the name table, in its own order. */
+/* The records of the name table, in its own order. Copied under one hold of the table's lock: a visit lets it go
+** and takes it again around every entry. */
 std::vector<t_param_object *> named_records(t_hashtab *htab)
 {
     std::vector<t_param_object *> all;
     if (!htab)
         return all;
-    all.reserve((size_t)hashtab_getsize(htab));
-    hashtab_funall(htab, PLIX_METHOD(collect_record), &all);
+    std::vector<object *> values((size_t)std::max<t_atom_long>(0, hashtab_getsize(htab)));
+    for (;;) {
+        const t_atom_long live = hashtab_getvalues(htab, values.data(), (t_atom_long)values.size());
+        const bool fitted = (size_t)live <= values.size();
+        values.resize((size_t)live);
+        if (fitted)
+            break;   // else it grew meanwhile: read again into room for all
+    }
+    all.reserve(values.size());
+    // The name table holds records only (the load function is its one writer).
+    for (object *o : values)
+        if (o)
+            all.push_back((t_param_object *)o);
     return all;
 }
 

@@ -508,19 +508,26 @@ symbol *path_of(t_param_object *r, object *valueof)
     return path ? path : csym_emptyname;
 }
 
-/* One record of the name table into the saved "parameters"; a record whose "parameter_dirty" is to be reset
-** goes into w->to_clean. */
-void save_record(object *o, save_walk *w)
+/* The key a live record is saved under, or null for a record the save leaves out. */
+symbol *saved_path(t_param_object *r)
 {
-    if (!alive(o))
-        return;
-    auto *r = (t_param_object *)o;
     object *valueof = r->owner ? param_object_get_valueof(r) : nullptr;
     if (!valueof)
-        return;
+        return nullptr;
     symbol *path = path_of(r, valueof);
-    if (!path || !path->s_name[0])
+    return path && path->s_name[0] ? path : nullptr;
+}
+
+/* One record of the name table into the saved "parameters" under path (saved_path's answer for it); a record
+** whose "parameter_dirty" is to be reset goes into w->to_clean. */
+void save_record(object *o, symbol *path, save_walk *w)
+{
+    if (!alive(o) || !path)
         return;
+    auto *r = (t_param_object *)o;
+#if PLIX_INVARIANTS
+    assert(path == saved_path(r));   // found ahead, and unchanged since
+#endif
     atom entry[3];
     atom_setsym(entry, r->longname ? r->longname : csym_emptyname);
     atom_setsym(entry + 1, r->shortname ? r->shortname : csym_emptyname);
@@ -544,9 +551,11 @@ void save_record(object *o, save_walk *w)
 /* The memory a record's save reads, asked for in stages a few records ahead: the walk visits records in the
 ** name table's order, scattered through memory, and would otherwise wait for each read in turn. Each stage
 ** reads only what an earlier one asked for: the record, then its owner (and the box fields a box owner keeps
-** in its first lines), then the owner's extra table slot, the table, and the table's quick-reference record. */
+** in its first lines), then the owner's extra table slot, the table, and the table's quick-reference record;
+** last, the record's key is found from them (and the saved dictionary's slot for it asked for). */
 struct save_prefetch {
-    static constexpr size_t record = 16, owner = 12, slot = 8, table = 5, quickref = 2;
+    // The key stage reads what the last one asked for (the owner's table), the save itself only the record.
+    static constexpr size_t record = 19, owner = 15, slot = 11, table = 8, quickref = 5, key = 3;
 
     static void ask(const void *p)
     {
@@ -600,14 +609,29 @@ struct save_prefetch {
     }
 };
 
-/* The records of the name table into w, in its order. */
+/* The records of the name table into w, in its order. Each record's key is found a few records ahead, and the
+** memory the saved dictionary's store of it reads asked for then: the keys land all over its table. Nothing the
+** walk does between changes a key (it reads the records and stores into the new dictionary only). */
 void save_records(const std::vector<t_param_object *> &records, save_walk *w)
 {
     using f = save_prefetch;
     const size_t n = records.size();
     // The stages past the first read a record, so each asks whether it is one still.
     auto at = [&](size_t k) { return k < n && alive(records[k]) ? records[k] : nullptr; };
+    constexpr size_t ring = f::key + 1;   // keys found ahead: the distance they are found at, and room for it
+    symbol *paths[ring] = {};
+    auto find_path = [&](size_t k) {
+        t_param_object *r = at(k);
+        symbol *path = r ? saved_path(r) : nullptr;
+        if (path)
+            dictionary_prefetchkey(w->params, path);
+        paths[k % ring] = path;
+    };
+    for (size_t k = 0; k < ring - 1 && k < n; ++k)
+        find_path(k);
     for (size_t i = 0; i < n; ++i) {
+        if (i + ring - 1 < n)
+            find_path(i + ring - 1);
         if (i + f::record < n)
             f::stage_record(records[i + f::record]);
         if (const t_param_object *r = at(i + f::owner))
@@ -619,7 +643,7 @@ void save_records(const std::vector<t_param_object *> &records, save_walk *w)
         if (const t_param_object *r = at(i + f::quickref))
             f::stage_quickref(r);
         w->check->record(records[i]);
-        save_record(&records[i]->ob, w);
+        save_record(&records[i]->ob, paths[i % ring], w);
     }
 }
 

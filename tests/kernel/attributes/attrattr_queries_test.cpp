@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <cstring>
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"

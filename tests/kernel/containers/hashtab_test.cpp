@@ -256,6 +256,55 @@ TEST_F(HashTab, GetKeysAllocatesOrFillsTheCallersArray)
     EXPECT_EQ(kv, small);
 }
 
+long collect_value(t_hashtab_entry *e, std::vector<object *> *into)
+{
+    into->push_back(e->value);
+    return 0;
+}
+
+long delete_then_copy(t_hashtab_entry *e, std::vector<std::vector<object *>> *copies)
+{
+    // Inside a visit a deleted entry stays chained, dead, until the visit ends: the copy must skip it.
+    if (id_of(e->value) == 2) {
+        t_hashtab *x = e->parent;
+        hashtab_delete(x, key("k3"));
+        std::vector<object *> v(8, nullptr);
+        v.resize((size_t)hashtab_getvalues(x, v.data(), (t_atom_long)v.size()));
+        copies->push_back(v);
+    }
+    return 0;
+}
+
+TEST_F(HashTab, GetValuesCopiesTheLiveValuesInVisitOrderAndCountsThoseThatDidNotFit)
+{
+    // Many keys in few slots, so that chains and slot order both decide the order.
+    t_hashtab *t = hashtab_new(3);
+    ASSERT_NE(t, nullptr);
+    for (long i = 0; i < 7; i++)
+        hashtab_store(t, key("k" + std::to_string(i)), value_new(i));
+    std::vector<object *> visited;
+    hashtab_funall(t, as_method(collect_value), &visited);
+    ASSERT_EQ(visited.size(), 7u);
+    std::vector<object *> all(7, nullptr);
+    EXPECT_EQ(hashtab_getvalues(t, all.data(), 7), 7);
+    EXPECT_EQ(all, visited);
+    object *guard = value_new(99);
+    object *room[4] = {nullptr, nullptr, nullptr, guard};
+    EXPECT_EQ(hashtab_getvalues(t, room, 3), 7) << "the count is of all live entries";
+    EXPECT_EQ(std::vector<object *>(room, room + 3), std::vector<object *>(visited.begin(), visited.begin() + 3));
+    EXPECT_EQ(room[3], guard) << "nothing is written past the capacity";
+    EXPECT_EQ(hashtab_getvalues(t, nullptr, 0), 7);
+    std::vector<std::vector<object *>> copies;
+    hashtab_funall(t, as_method(delete_then_copy), &copies);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].size(), 6u);
+    for (object *o : copies[0])
+        EXPECT_NE(id_of(o), 3) << "a value deleted during a visit is not copied";
+    EXPECT_EQ(hashtab_getvalues(nullptr, room, 3), 0);
+    object_free(guard);
+    object_free(t);
+}
+
 long value_is(void *v, void *want) { return v && id_of(static_cast<object *>(v)) == (long)(t_ptr_int)want; }
 
 TEST_F(HashTab, FindFirstTestsValues)

@@ -12,6 +12,7 @@
 #include "kernel/symbols/symbol.h"
 #include "params/global/param_access.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 
 #include <vector>
 

@@ -26,6 +26,7 @@
 #include "params/hub/param_hub.h"
 #include "params/object/object_params.h"
 #include "params/param_object.h"
+#include "kernel/registry/notify.h"
 
 #include <cmath>
 #include <cstddef>

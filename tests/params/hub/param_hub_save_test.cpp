@@ -28,6 +28,8 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "kernel/registry/notify.h"
+#include "kernel/objects/classreg.h"
 
 #include <cstdio>
 #include <cstring>

@@ -46,6 +46,8 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/datacells_seams.h"
+#include "kernel/containers/dictionary.h"
+#include "data/boxtext/boxtext.h"
 
 namespace GuiMapWindow_tests {
 namespace {

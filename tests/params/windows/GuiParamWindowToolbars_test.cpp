@@ -54,6 +54,7 @@
 
 // The toolbar windows' helper of the window tests, built into this executable too.
 #include "ui/windows/toolbars/toolbar_window_helper.cpp"
+#include "kernel/memory/sysmem.h"
 
 namespace GuiParamWindowToolbars_tests {
 namespace {

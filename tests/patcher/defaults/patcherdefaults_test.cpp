@@ -13,6 +13,7 @@
 #include "patcher/defaults/patcherdefaults.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "kernel/symbols/atom.h"
 
 #include <algorithm>
 #include <string>

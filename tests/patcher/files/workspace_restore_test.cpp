@@ -37,6 +37,7 @@
 #include "patcher/prototypes/templates.h"
 #include "patcher/document/views_helper.h"
 #include "postcapture.h"
+#include "kernel/attributes/objattr.h"
 
 #include <algorithm>
 #include <vector>

@@ -22,6 +22,7 @@
 #include "patcher/patcher_services.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
 
 #include <vector>
 
