@@ -13,6 +13,7 @@
 #include "files/load/seams.h"
 #include "files/search/search.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"

@@ -20,6 +20,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/qelem.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/objects/dispatch.h"
@@ -33,6 +34,7 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <cstring>
 #include <string>
 
 

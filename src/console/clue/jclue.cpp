@@ -12,6 +12,7 @@
 #include "app/workspace/workspace.h"
 #include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
+#include "files/files.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"

@@ -13,6 +13,7 @@
 #include "app/appobject/appobject.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"

@@ -11,6 +11,7 @@
 ** closed) takes itself out of that view's data before it goes, so that it is never freed twice. Main thread.
 */
 #include "params/windows/param_windows.h"
+#include "data/boxtext/boxtext.h"
 #include "params/windows/param_window_parts.h"
 
 #include "app/appobject/appobject.h"

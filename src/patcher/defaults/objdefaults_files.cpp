@@ -8,6 +8,7 @@
 ** defaults only through their setters, so listeners hear every change; a refused entry is said, naming it.
 */
 #include "patcher/defaults/objdefaults.h"
+#include "kernel/objects/dispatch.h"
 #include "patcher/defaults/objdefaults_private.h"
 
 #include "app/prefs/prefs.h"

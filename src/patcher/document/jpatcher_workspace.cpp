@@ -13,6 +13,7 @@
 ** leads out of it; a restored untitled name's number is taken from the window counter. Main thread only.
 */
 #include "patcher/patcher_document.h"
+#include "kernel/objects/obex.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/document/jpatcher_table.h"

@@ -5,6 +5,7 @@
 ** left the lock. The setter runs on the main thread (deferred from elsewhere).
 */
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "patcher/styles/boxstyle_private.h"
 #include "patcher/styles/stylegeneration.h"

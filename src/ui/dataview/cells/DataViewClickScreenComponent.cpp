@@ -3,6 +3,7 @@
 */
 #include "ui/dataview/cells/DataViewClickScreenComponent.h"
 
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "ui/dataview/view/DataViewComponent.h"

@@ -7,6 +7,8 @@
 #include "ui/patcherview/canvas/ParameterMappingOverlay.h"
 
 #include "graphics/jgraphics_types.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
@@ -16,6 +18,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"

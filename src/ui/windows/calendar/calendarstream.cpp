@@ -6,6 +6,7 @@
 #include "browser/calendar/calendar.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

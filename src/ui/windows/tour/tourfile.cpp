@@ -9,6 +9,7 @@
 #include "files/search/search.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
