@@ -9,7 +9,7 @@
 #include <cassert>
 #include <new>
 
-static_assert(sizeof(mf_bytes) == 24, "an event's bytes take no more room than a vector did");
+static_assert(sizeof(mf_bytes) == 16, "an event's bytes take two words, its time a third");
 
 mf_bytes &mf_bytes::operator=(const mf_bytes &o)
 {

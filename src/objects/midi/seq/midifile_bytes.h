@@ -17,7 +17,9 @@
 
 class mf_bytes {
 public:
-    static constexpr uint32_t k_inline = 16;
+    // Room for any channel message and the short meta events (a tempo, a time or key signature): an event
+    // of 24 bytes, the less memory written for every message recorded or read.
+    static constexpr uint32_t k_inline = 8;
 
     mf_bytes() noexcept : m_size(0), m_cap(k_inline) {}
     mf_bytes(const uint8_t *p, size_t n) : mf_bytes()

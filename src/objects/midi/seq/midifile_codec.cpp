@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 
+static_assert(sizeof(mf_event) == 24, "an event is its time and its bytes' two words");
+
 namespace {
 
 /* A cursor over [p, end). Every take checks what is left. */

@@ -81,10 +81,12 @@ TEST_P(EventBytes, KeepTheirBytesThroughGrowthCopiesAndMoves)
     EXPECT_EQ(as_vector(one_by_one), Bytes{1});
 }
 
-// 16 bytes are held in place; 17 and more in a block, grown from 17 by doubling.
+// Up to 8 bytes are held in place (copied in one or two pieces of 4 or 8); 9 and more in a block, grown from
+// 9 by doubling.
 INSTANTIATE_TEST_SUITE_P(Sizes, EventBytes,
-                         ::testing::Values((size_t)0, (size_t)1, (size_t)3, (size_t)15, (size_t)16, (size_t)17,
-                                           (size_t)33, (size_t)1000));
+                         ::testing::Values((size_t)0, (size_t)1, (size_t)3, (size_t)4, (size_t)7, (size_t)8,
+                                           (size_t)9, (size_t)15, (size_t)16, (size_t)17, (size_t)33,
+                                           (size_t)1000));
 
 TEST(EventBytesCompare, EqualOnlyWithTheSameBytesInTheSameOrder)
 {
