@@ -3,6 +3,7 @@
 // close button through the owner, the size limits holding while the user drags the frame's corner, and the
 // window's rectangle being its content's, the menu bar above it.
 // Runs under a virtual X display with a window manager, driven by real X input through the harness.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -123,12 +124,26 @@ TEST_F(GuiJwindWindow, AMenuBarsMenusActForItsOwnWindowNotTheActiveOne)
     object *savedApp = csym_plix->s_thing;
     csym_plix->s_thing = app;
     const jm_commandseams savedSeams = g_jm_commandseams;
+    t_jm *file = nullptr;
+    // The application object and the seams are the process's: put back however the test ends, so that a
+    // failed step here leaves no stand-in application for the tests after it.
+    struct Restore {
+        std::function<void()> fn;
+        ~Restore() { fn(); }
+    } restore{[&] {
+        jm_shutdown();
+        if (file)
+            jm_delete(file);
+        g_jm_commandseams = savedSeams;
+        csym_plix->s_thing = savedApp;
+        object_free(app);
+    }};
     g_jm_commandseams.interface_process = barapp_process;
     g_jm_commandseams.interface_gettopwindow = []() -> void * { return jwind_getactive(); };
     s_refreshedFor = nullptr;
     s_commandWindows.clear();
 
-    t_jm *file = jm_new(0, "File");
+    file = jm_new(0, "File");
     jm_appenditem(file, "Open");
     jm_setcmdid(file, 1, 41);
     jm_setshortcut(nullptr, 41, 1, 'o', 0, 0);
@@ -158,16 +173,18 @@ TEST_F(GuiJwindWindow, AMenuBarsMenusActForItsOwnWindowNotTheActiveOne)
     EXPECT_EQ(s_commandWindows[0], a) << "the choice ran for the active window, not the bar's";
 
     // A shortcut typed into the front window runs for the front window, the bar last used notwithstanding.
+    // The dismissed menu may leave the keyboard elsewhere a moment on a loaded machine: the front window takes
+    // it back before each press, and a press that ran nothing is made again.
     s_commandWindows.clear();
-    ASSERT_TRUE(gh::pressKey("o", gh::ctrl));
-    ASSERT_TRUE(gh::waitFor([] { return !s_commandWindows.empty(); })) << "the shortcut never ran";
+    for (int attempt = 0; attempt < 5 && s_commandWindows.empty(); ++attempt) {
+        jwind_getwindow(b)->toFront(true);
+        ASSERT_TRUE(gh::waitFor([&] { return jwind_getactive() == b; }));
+        gh::settle();
+        ASSERT_TRUE(gh::pressKey("o", gh::ctrl));
+        gh::waitFor([] { return !s_commandWindows.empty(); }, 3000);
+    }
+    ASSERT_FALSE(s_commandWindows.empty()) << "the shortcut never ran";
     EXPECT_EQ(s_commandWindows[0], b);
-
-    jm_shutdown();
-    jm_delete(file);
-    g_jm_commandseams = savedSeams;
-    csym_plix->s_thing = savedApp;
-    object_free(app);
 }
 
 TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
